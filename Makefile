@@ -1,0 +1,40 @@
+# What people type. Every target sets the machine up first (scripts/setup does nothing
+# when the packages are present), then configures and builds through the CMake presets.
+PRESET ?= debug
+JOBS ?= $(shell nproc)
+BUILD := build/$(PRESET)
+
+.PHONY: all setup configure build test run server bench format format-check clean
+
+all: build
+
+setup:
+	@./scripts/setup
+
+configure: setup
+	@cmake --preset $(PRESET) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
+
+# Until the game window exists, `make run` starts the game server on its embedded store.
+run: build
+	@./scripts/run-local $(BUILD)
+
+server: run
+
+bench:
+	@$(MAKE) --no-print-directory PRESET=release build
+	@./scripts/run-bench build/release
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
+
+format-check:
+	@git ls-files '*.cpp' '*.h' | xargs -r clang-format --dry-run --Werror
+
+clean:
+	@rm -rf build

@@ -1,0 +1,90 @@
+#include "game/numbers/number_extension.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+#include <system_error>
+
+namespace game {
+namespace {
+
+[[noreturn]] void ThrowNotInteger(std::string_view text) {
+  constexpr std::size_t kShown = 40;
+  std::string shown(text.substr(0, kShown));
+  if (text.size() > kShown) shown += "...";
+  throw std::invalid_argument("not a decimal integer: \"" + shown + "\"");
+}
+
+// Shortest round-trip text of a floating value ("12.5", "0.1").
+template <typename T>
+std::string ShortestText(T value) {
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  std::string text(buffer, result.ptr);
+  return text == "-0" ? "0" : text;
+}
+
+std::string ShortenFloating(double value, std::string plain) {
+  if (!std::isfinite(value)) throw std::invalid_argument("not a finite number: " + plain);
+  if (value > -1000.0 && value < 1000.0) return plain;
+  // Exact digits of the rounded value (|value| >= 1000 here, so "%.0f" prints no point).
+  char buffer[400];
+  std::snprintf(buffer, sizeof buffer, "%.0f", std::round(value));
+  return NumberExtension::GetToLargeNum(buffer);
+}
+
+}  // namespace
+
+std::string NumberExtension::SuffixForDigits(std::size_t digit_count) {
+  if (digit_count < 4) throw std::invalid_argument("a suffix needs at least four digits");
+  const std::size_t index = (digit_count - 4) / 3;
+  if (index < kSuffixCount) return std::string(toLargeNumSign[index]);
+  return "e" + std::to_string(3 * index + 3);
+}
+
+std::string NumberExtension::GetToLargeNum(std::string_view text) {
+  std::string_view digits = text;
+  const bool negative = !digits.empty() && digits.front() == '-';
+  if (negative) digits.remove_prefix(1);
+  if (digits.empty()) ThrowNotInteger(text);
+  for (const char c : digits) {
+    if (c < '0' || c > '9') ThrowNotInteger(text);
+  }
+  const auto first = digits.find_first_not_of('0');
+  if (first == std::string_view::npos) return "0";
+  digits.remove_prefix(first);
+
+  std::string result = negative ? "-" : "";
+  if (digits.size() <= 3) return result.append(digits);
+  // The leading (D - 4) % 3 + 1 digits, a point and the next two digits; the rest is dropped
+  // (truncated, never rounded).
+  const std::size_t integer_digits = (digits.size() - 4) % 3 + 1;
+  result.append(digits.substr(0, integer_digits));
+  result.push_back('.');
+  result.append(digits.substr(integer_digits, 2));
+  result.append(SuffixForDigits(digits.size()));
+  return result;
+}
+
+std::string NumberExtension::ToLargeNum(std::string_view text) {
+  return GetToLargeNum(text);
+}
+
+std::string NumberExtension::ToLargeNum(int32_t value) {
+  return GetToLargeNum(std::to_string(value));
+}
+
+std::string NumberExtension::ToLargeNum(int64_t value) {
+  return GetToLargeNum(std::to_string(value));
+}
+
+std::string NumberExtension::ToLargeNum(float value) {
+  return ShortenFloating(static_cast<double>(value), ShortestText(value));
+}
+
+std::string NumberExtension::ToLargeNum(double value) {
+  return ShortenFloating(value, ShortestText(value));
+}
+
+}  // namespace game

@@ -1,0 +1,102 @@
+#include "protocol/form.h"
+
+namespace protocol {
+namespace {
+
+bool Unreserved(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~';
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::string FormEscape(std::string_view text) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (Unreserved(c)) {
+      out.push_back(ch);
+    } else if (c == ' ') {
+      out.push_back('+');
+    } else {
+      out.push_back('%');
+      out.push_back(kDigits[c >> 4]);
+      out.push_back(kDigits[c & 0x0f]);
+    }
+  }
+  return out;
+}
+
+std::optional<std::string> FormUnescape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '+') {
+      out.push_back(' ');
+    } else if (c == '%') {
+      const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+      const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+      if (hi < 0 || lo < 0) return std::nullopt;
+      out.push_back(static_cast<char>((hi << 4) | lo));
+      i += 2;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string EncodeForm(const FormFields& fields) {
+  std::string out;
+  for (const auto& [name, value] : fields) {
+    if (!out.empty()) out.push_back('&');
+    out += FormEscape(name);
+    out.push_back('=');
+    out += FormEscape(value);
+  }
+  return out;
+}
+
+std::optional<FormFields> DecodeForm(std::string_view body, std::string* error) {
+  FormFields fields;
+  std::size_t start = 0;
+  while (start <= body.size()) {
+    std::size_t end = body.find('&', start);
+    if (end == std::string_view::npos) end = body.size();
+    const std::string_view piece = body.substr(start, end - start);
+    if (!piece.empty()) {
+      const std::size_t eq = piece.find('=');
+      const std::string_view rawName = piece.substr(0, eq);
+      const std::string_view rawValue =
+          eq == std::string_view::npos ? std::string_view{} : piece.substr(eq + 1);
+      auto name = FormUnescape(rawName);
+      auto value = FormUnescape(rawValue);
+      if (!name || !value) {
+        if (error) *error = "malformed escape in the form field \"" + std::string(rawName) + "\"";
+        return std::nullopt;
+      }
+      fields.emplace_back(std::move(*name), std::move(*value));
+    }
+    start = end + 1;
+  }
+  return fields;
+}
+
+std::optional<std::string> FindFormField(const FormFields& fields, std::string_view name) {
+  for (const auto& [n, v] : fields) {
+    if (n == name) return v;
+  }
+  return std::nullopt;
+}
+
+}  // namespace protocol

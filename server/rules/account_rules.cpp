@@ -10,6 +10,8 @@
 namespace server::rules {
 namespace {
 
+const std::string kRoot = "rules.account";
+
 // ---------------------------------------------------------------------------------------------
 // Defaults
 
@@ -274,7 +276,7 @@ PayoutPlatform ReadPlatform(const toml::table& t, const std::string& path) {
 }
 
 void ReadPayout(const toml::table& t, PayoutRules& out) {
-  const std::string path = "account.payout";
+  const std::string path = "rules.account.payout";
   CheckKeys(t, path, {"enabled", "upload_path", "max_pending", "platforms"});
   ReadBool(t, "enabled", path, out.enabled);
   ReadString(t, "upload_path", path, out.upload_path);
@@ -284,7 +286,7 @@ void ReadPayout(const toml::table& t, PayoutRules& out) {
     std::set<int> cards;
     std::set<int> items;
     for (std::size_t i = 0; i < list->size(); ++i) {
-      const std::string here = "account.payout.platforms[" + std::to_string(i) + "]";
+      const std::string here = "rules.account.payout.platforms[" + std::to_string(i) + "]";
       const toml::table* pt = list->get(i)->as_table();
       if (!pt) Fail(here, "must be a table");
       PayoutPlatform p = ReadPlatform(*pt, here);
@@ -301,7 +303,7 @@ void ReadPayout(const toml::table& t, PayoutRules& out) {
 }
 
 void ReadInvite(const toml::table& t, InviteRules& out) {
-  const std::string path = "account.invite";
+  const std::string path = "rules.account.invite";
   CheckKeys(t, path,
             {"inviter_reward", "invitee_reward", "require_login", "share_title", "share_content",
              "share_url", "image"});
@@ -312,18 +314,18 @@ void ReadInvite(const toml::table& t, InviteRules& out) {
   ReadAccountText(t, "share_content", path, out.share_content);
   ReadString(t, "share_url", path, out.share_url);
   if (!out.share_url.empty() && !IsWebAddress(out.share_url)) {
-    Fail("account.invite.share_url", "must be an http or https address");
+    Fail("rules.account.invite.share_url", "must be an http or https address");
   }
   ReadString(t, "image", path, out.image);
   if (!out.image.empty() && !IsPictureName(out.image)) {
-    Fail("account.invite.image", "must be a plain file name (letters, digits, \"_-.\")");
+    Fail("rules.account.invite.image", "must be a plain file name (letters, digits, \"_-.\")");
   }
 }
 
 void ReadContacts(const toml::array& list, std::vector<ContactChannel>& out) {
   std::vector<ContactChannel> contacts;
   for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::string here = "account.contact[" + std::to_string(i) + "]";
+    const std::string here = "rules.account.contact[" + std::to_string(i) + "]";
     const toml::table* t = list.get(i)->as_table();
     if (!t) Fail(here, "must be a table");
     CheckKeys(*t, here, {"name", "url"});
@@ -339,11 +341,11 @@ void ReadContacts(const toml::array& list, std::vector<ContactChannel>& out) {
 }
 
 void ReadPrivacy(const toml::table& t, PrivacyPage& out) {
-  const std::string path = "account.privacy";
+  const std::string path = "rules.account.privacy";
   CheckKeys(t, path, {"path", "name", "title", "body"});
   ReadString(t, "path", path, out.path);
   if (!IsServerPath(out.path)) {
-    Fail("account.privacy.path",
+    Fail("rules.account.privacy.path",
          "must start with \"/\" and hold only letters, digits and \"_-./\"");
   }
   ReadAccountText(t, "name", path, out.name);
@@ -629,19 +631,13 @@ AccountRules DefaultAccountRules() {
   return r;
 }
 
-void LoadAccountRules(const toml::table& root, AccountRules& rules) {
-  const toml::table* account = SubTable(root, "account", "");
-  if (!account) return;
-  CheckKeys(*account, "account", {"payout", "invite", "contact", "privacy"});
+void LoadAccountRules(const toml::table& account, AccountRules& rules) {
+  CheckKeys(account, kRoot, {"payout", "invite", "contact", "privacy"});
   AccountRules next = rules;
-  if (const toml::table* t = SubTable(*account, "payout", "account")) ReadPayout(*t, next.payout);
-  if (const toml::table* t = SubTable(*account, "invite", "account")) ReadInvite(*t, next.invite);
-  if (const toml::array* a = SubArray(*account, "contact", "account")) {
-    ReadContacts(*a, next.contacts);
-  }
-  if (const toml::table* t = SubTable(*account, "privacy", "account")) {
-    ReadPrivacy(*t, next.privacy);
-  }
+  if (const toml::table* t = SubTable(account, "payout", kRoot)) ReadPayout(*t, next.payout);
+  if (const toml::table* t = SubTable(account, "invite", kRoot)) ReadInvite(*t, next.invite);
+  if (const toml::array* a = SubArray(account, "contact", kRoot)) ReadContacts(*a, next.contacts);
+  if (const toml::table* t = SubTable(account, "privacy", kRoot)) ReadPrivacy(*t, next.privacy);
   rules = std::move(next);
 }
 
@@ -655,7 +651,11 @@ AccountRules ParseAccountRules(std::string_view tomlText) {
     msg << "line " << e.source().begin.line << ": " << e.description();
     throw AccountRulesError(msg.str());
   }
-  LoadAccountRules(root, rules);
+  if (const toml::table* r = SubTable(root, "rules", "")) {
+    if (const toml::table* account = SubTable(*r, "account", "rules")) {
+      LoadAccountRules(*account, rules);
+    }
+  }
   return rules;
 }
 
@@ -663,7 +663,7 @@ std::string AccountRulesToml(const AccountRules& r) {
   std::ostringstream o;
   o << "# Cash-out. Requests debit the gold at once and wait for an operator's review\n"
        "# (velotrix-server admin); a refusal refunds the gold.\n"
-       "[account.payout]\n"
+       "[rules.account.payout]\n"
        "# Whether the wallet offers cash-out and new requests are taken.\n"
        "enabled = "
     << Bool(r.payout.enabled)
@@ -682,7 +682,7 @@ std::string AccountRulesToml(const AccountRules& r) {
        "# and daily_gold limit one player per day (0: no limit). An amount with\n"
        "# once_per_player = true can be cashed out once by each player.\n";
   for (const PayoutPlatform& p : r.payout.platforms) {
-    o << "[[account.payout.platforms]]\n"
+    o << "[[rules.account.payout.platforms]]\n"
       << "kind = " << static_cast<int>(p.kind) << "\n"
       << "card_id = " << p.card_id << "\n"
       << "icon = " << Quote(p.icon) << "\n"
@@ -703,7 +703,7 @@ std::string AccountRulesToml(const AccountRules& r) {
   }
   o << "# Invitations: each player has one code; a player may enter one code, once, never\n"
        "# their own, and both players are credited.\n"
-       "[account.invite]\n"
+       "[rules.account.invite]\n"
        "inviter_reward = "
     << r.invite.inviter_reward << "\ninvitee_reward = " << r.invite.invitee_reward
     << "\n# Entering a code needs a logged-in account.\nrequire_login = "
@@ -715,11 +715,12 @@ std::string AccountRulesToml(const AccountRules& r) {
     << "\n# Promotional picture file (empty: none).\nimage = " << Quote(r.invite.image) << "\n\n";
   o << "# Contact channels, one button each (http or https addresses).\n";
   for (const ContactChannel& c : r.contacts) {
-    o << "[[account.contact]]\nname = " << Local(c.name) << "\nurl = " << Quote(c.url) << "\n\n";
+    o << "[[rules.account.contact]]\nname = " << Local(c.name) << "\nurl = " << Quote(c.url)
+      << "\n\n";
   }
   o << "# The privacy page, served as HTML at its path; paragraphs of the body are separated\n"
        "# by blank lines.\n"
-       "[account.privacy]\n"
+       "[rules.account.privacy]\n"
        "path = "
     << Quote(r.privacy.path) << "\nname = " << Local(r.privacy.name)
     << "\ntitle = " << Local(r.privacy.title) << "\nbody = " << Local(r.privacy.body) << "\n";

@@ -135,16 +135,18 @@ struct AccountRules {
 // The designer's defaults.
 AccountRules DefaultAccountRules();
 
-// Replaces the values of `rules` that the [account] table of `root` names in its sections
-// "payout", "invite", "contact" and "privacy"; a section left out keeps its values. A list
-// ("payout.platforms", "contact") replaces the whole list. Throws AccountRulesError naming the
-// first bad member (unknown members included, so that typing errors do not pass unnoticed).
-void LoadAccountRules(const toml::table& root, AccountRules& rules);
+// Replaces the values of `rules` that `account` (the [rules.account] table of a configuration)
+// names in its sections "payout", "invite", "contact" and "privacy"; a section left out keeps
+// its values. A list ("payout.platforms", "contact") replaces the whole list. Throws
+// AccountRulesError naming the first bad member (unknown members included, so that typing
+// errors do not pass unnoticed) and then leaves `rules` as it was.
+void LoadAccountRules(const toml::table& account, AccountRules& rules);
 
-// The same, from TOML text; syntax errors are reported as AccountRulesError too.
+// The defaults overridden by the [rules.account] table of a whole configuration text; syntax
+// errors are reported as AccountRulesError too.
 AccountRules ParseAccountRules(std::string_view tomlText);
 
-// The [account] sections as commented TOML text that LoadAccountRules reads back to `rules`.
+// The [rules.account] sections as commented TOML text that LoadAccountRules reads back to `rules`.
 std::string AccountRulesToml(const AccountRules& rules);
 
 // Checks a receiving account text (already trimmed) against `format`. On a refusal returns

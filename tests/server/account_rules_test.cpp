@@ -35,10 +35,10 @@ TEST(AccountRules, DefaultsAreUsable) {
 
 TEST(AccountRules, SectionsOverrideAndListsReplace) {
   const AccountRules r = ParseAccountRules(R"(
-[account.payout]
+[rules.account.payout]
 enabled = false
 max_pending = 0
-[[account.payout.platforms]]
+[[rules.account.payout.platforms]]
 kind = 4
 card_id = 40
 title = "Octopus"
@@ -46,11 +46,11 @@ account_format = "octopus"
 daily_gold = 30000
 amounts = [ { id = 7, point = 100, price = "HK$1" } ]
 
-[account.invite]
+[rules.account.invite]
 inviter_reward = 7
 share_title = { zh = "來玩", en = "Come play" }
 
-[[account.contact]]
+[[rules.account.contact]]
 name = "Mail"
 url = "https://example.com/mail"
 )");
@@ -75,17 +75,19 @@ url = "https://example.com/mail"
 
 TEST(AccountRules, BadValuesNameTheMemberAndChangeNothing) {
   const std::string platform =
-      "[[account.payout.platforms]]\nkind = 2\ncard_id = 1\ntitle = \"P\"\n"
+      "[[rules.account.payout.platforms]]\nkind = 2\ncard_id = 1\ntitle = \"P\"\n"
       "account_format = \"email\"\n";
   struct Case {
     std::string toml;
     std::string error;
   };
   const Case cases[] = {
-      {"[account.payout]\nenabeld = true\n", "account.payout.enabeld: unknown member"},
-      {"[account]\nextra = 1\n", "account.extra: unknown member"},
-      {"[account.payout]\nmax_pending = \"3\"\n", "account.payout.max_pending: must be a whole"},
-      {"[account.payout]\nmax_pending = -1\n", "account.payout.max_pending: must be between"},
+      {"[rules.account.payout]\nenabeld = true\n", "rules.account.payout.enabeld: unknown member"},
+      {"[rules.account]\nextra = 1\n", "rules.account.extra: unknown member"},
+      {"[rules.account.payout]\nmax_pending = \"3\"\n",
+       "rules.account.payout.max_pending: must be a whole"},
+      {"[rules.account.payout]\nmax_pending = -1\n",
+       "rules.account.payout.max_pending: must be between"},
       {platform + "amounts = []\n", "amounts: must offer at least one amount"},
       {platform + "amounts = [ { id = 1, point = 0, price = \"$1\" } ]\n",
        "amounts[0].point: must be between 1"},
@@ -94,29 +96,31 @@ TEST(AccountRules, BadValuesNameTheMemberAndChangeNothing) {
       {platform + "amounts = [ { id = 1, point = 5 } ]\n", "amounts[0].price: is required"},
       {platform + "amounts = [ { id = 1, point = 5, price = \"$1\" } ]\n" + platform +
            "amounts = [ { id = 2, point = 5, price = \"$1\" } ]\n",
-       "account.payout.platforms[1].card_id: is used twice"},
+       "rules.account.payout.platforms[1].card_id: is used twice"},
       {platform + "amounts = [ { id = 1, point = 5, price = \"$1\" } ]\n" +
-           "[[account.payout.platforms]]\nkind = 1\ncard_id = 2\ntitle = \"W\"\n"
+           "[[rules.account.payout.platforms]]\nkind = 1\ncard_id = 2\ntitle = \"W\"\n"
            "account_format = \"wechat\"\namounts = [ { id = 1, point = 5, price = \"$1\" } ]\n",
-       "account.payout.platforms[1].amounts[0].id: is used twice"},
-      {"[[account.payout.platforms]]\nkind = 7\ncard_id = 1\ntitle = \"P\"\n"
+       "rules.account.payout.platforms[1].amounts[0].id: is used twice"},
+      {"[[rules.account.payout.platforms]]\nkind = 7\ncard_id = 1\ntitle = \"P\"\n"
        "account_format = \"email\"\namounts = [ { id = 1, point = 5, price = \"$1\" } ]\n",
        "kind: must be between 1 and 6"},
-      {"[[account.payout.platforms]]\nkind = 2\ncard_id = 1\ntitle = \"P\"\n"
+      {"[[rules.account.payout.platforms]]\nkind = 2\ncard_id = 1\ntitle = \"P\"\n"
        "account_format = \"iban\"\namounts = [ { id = 1, point = 5, price = \"$1\" } ]\n",
        "account_format: must be one of"},
       {platform + "icon = \"../secret.png\"\namounts = [ { id = 1, point = 5, price = \"$1\" } ]\n",
        "icon: must be a plain file name"},
-      {"[[account.contact]]\nname = \"x\"\nurl = \"javascript:alert(1)\"\n",
-       "account.contact[0].url: must be an http or https address"},
-      {"[[account.contact]]\nurl = \"https://example.com\"\n",
-       "account.contact[0].name: is required"},
-      {"[account.privacy]\npath = \"/../etc/passwd\"\n", "account.privacy.path: must start"},
-      {"[account.privacy]\npath = \"privacy\"\n", "account.privacy.path: must start"},
-      {"[account.invite]\nshare_title = 5\n", "account.invite.share_title: must be a text"},
-      {"[account.invite]\nshare_title = { zh = \"a\", fr = \"b\" }\n",
-       "account.invite.share_title.fr: unknown member"},
-      {"[account.invite]\ninvitee_reward = \n", "line 2"},
+      {"[[rules.account.contact]]\nname = \"x\"\nurl = \"javascript:alert(1)\"\n",
+       "rules.account.contact[0].url: must be an http or https address"},
+      {"[[rules.account.contact]]\nurl = \"https://example.com\"\n",
+       "rules.account.contact[0].name: is required"},
+      {"[rules.account.privacy]\npath = \"/../etc/passwd\"\n",
+       "rules.account.privacy.path: must start"},
+      {"[rules.account.privacy]\npath = \"privacy\"\n", "rules.account.privacy.path: must start"},
+      {"[rules.account.invite]\nshare_title = 5\n",
+       "rules.account.invite.share_title: must be a text"},
+      {"[rules.account.invite]\nshare_title = { zh = \"a\", fr = \"b\" }\n",
+       "rules.account.invite.share_title.fr: unknown member"},
+      {"[rules.account.invite]\ninvitee_reward = \n", "line 2"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.toml);
@@ -131,9 +135,9 @@ TEST(AccountRules, BadValuesNameTheMemberAndChangeNothing) {
   // A failing load leaves the rules it was given as they were, also the sections read before
   // the bad one.
   AccountRules rules = DefaultAccountRules();
-  const toml::table root =
-      toml::parse("[account.payout]\nenabled = false\n[account.invite]\nimage = \"a/b.png\"\n");
-  EXPECT_THROW(LoadAccountRules(root, rules), AccountRulesError);
+  const toml::table account =
+      toml::parse("[payout]\nenabled = false\n[invite]\nimage = \"a/b.png\"\n");
+  EXPECT_THROW(LoadAccountRules(account, rules), AccountRulesError);
   EXPECT_EQ(rules, DefaultAccountRules());
 }
 

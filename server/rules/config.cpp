@@ -605,6 +605,7 @@ std::string RulesToml(const RulesConfig& c) {
   w.Bool("view_exchange", c.new_player.view_exchange,
          "after the first level-up the tutorial points at the personal centre");
   w.Comment("Cars on the starting board: [[rules.new_player.board]] index = 0, parking_index = 0");
+  if (c.new_player.board.empty()) w.Key("board", "[]");
   for (const CarPlacement& p : c.new_player.board) {
     w.ArrayHeader("rules.new_player.board");
     w.Int("index", p.index);
@@ -620,6 +621,7 @@ std::string RulesToml(const RulesConfig& c) {
   w.Int("plain_base", c.level_up.plain_base);
   w.Int("plain_per_level", c.level_up.plain_per_level);
   w.Int("extra_factor", c.level_up.extra_factor);
+  if (c.level_up.overrides.empty()) w.Key("overrides", "[]");
   for (const auto& o : c.level_up.overrides) {
     w.ArrayHeader("rules.level_up.overrides");
     w.Int("level", o.level);
@@ -698,12 +700,15 @@ std::string RulesToml(const RulesConfig& c) {
       w.Str("icon", t.icon);
     }
   };
+  if (c.tasks.daily.empty()) w.Key("daily", "[]");
+  if (c.tasks.game.empty()) w.Key("game", "[]");
   tasks("rules.tasks.daily", c.tasks.daily);
   tasks("rules.tasks.game", c.tasks.game);
   w.Blank();
 
   w.Header("rules.video_offers");
   w.Comment("The shop's gold offers: each video watched pays reward gold, videos_per_day times.");
+  if (c.video_offers.offers.empty()) w.Key("offers", "[]");
   for (const VideoOffer& o : c.video_offers.offers) {
     w.ArrayHeader("rules.video_offers.offers");
     w.Int("type", o.type);

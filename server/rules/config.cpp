@@ -312,6 +312,13 @@ void ReadRules(const toml::table& rules, RulesConfig& c) {
     s.Text("update_message", c.client.update_message);
     s.Finish();
   }
+  if (const toml::table* t = r.Table("account")) {
+    try {
+      LoadAccountRules(*t, c.account);
+    } catch (const AccountRulesError& e) {
+      throw RulesConfigError(e.what());
+    }
+  }
   if (const toml::table* t = r.Table("period")) {
     TableReader s(*t, "rules.period");
     s.String("time_zone", c.period.time_zone, false);
@@ -727,7 +734,8 @@ std::string RulesToml(const RulesConfig& c) {
 
   w.Header("rules.period");
   w.Str("time_zone", c.period.time_zone, "IANA zone name or \"UTC\"; days start at its midnight");
-  return w.str();
+  w.Blank();
+  return w.str() + AccountRulesToml(c.account);
 }
 
 LevelReward LevelRewardFor(const LevelUpRules& rules, int level) {

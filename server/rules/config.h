@@ -16,6 +16,8 @@
 
 #include <toml++/toml.h>
 
+#include "server/rules/account_rules.h"
+
 namespace server::rules {
 
 // Car levels are indexes 0 to 87; the board has 12 parking spaces.
@@ -211,6 +213,7 @@ struct RulesConfig {
   VideoOfferRules video_offers;
   ClientRules client;
   PeriodRules period;
+  AccountRules account = DefaultAccountRules();  // cash-out, invitations, contacts, privacy
   bool operator==(const RulesConfig&) const = default;
 };
 

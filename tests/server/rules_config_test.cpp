@@ -69,6 +69,7 @@ TEST(RulesConfig, BadValuesAreRefusedWithTheirKey) {
       {"[rules.period]\ntime_zone = \"../../etc/passwd\"\n", "not a time zone name"},
       {"[rules.client]\nmin_version = \"one\"\n", "rules.client.min_version"},
       {"[rules\n", "test.toml:1:"},
+      {"[rules.account]\nbogus = 1\n", "rules.account"},
   };
   for (const Case& c : cases) {
     std::string error = LoadError(c.toml);

@@ -112,6 +112,7 @@ class SceneLoad {
   bool done_ = false;
   int frames_loaded_ = 0;
   int frames_needed_ = 1;
+  long long requested_frame_ = 0;
 };
 
 struct EngineOptions {
@@ -293,8 +294,13 @@ class Engine {
   void BroadcastQuit();
   void AddRoot(std::unique_ptr<GameObject> object);
   std::unique_ptr<GameObject> TakeRoot(GameObject* object);
-  GameObject* Clone(const GameObject& prototype, GameObject* parent);
+  std::unique_ptr<GameObject> CloneTree(const GameObject& prototype);
+  // Brings the lifecycle of an object's subtree (or of one component) in line with its
+  // active state: Awake, OnEnable or OnDisable as needed; routines of inactive objects stop.
   void Wake(GameObject& object);
+  void WakeComponent(Component& component);
+  void RunFrame(double realDelta);
+  void ProcessLoads();
   void RunGuarded(const char* what, const std::function<void()>& fn) const;
   void CollectComponents(std::vector<Component*>& out) const;
   void ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state);

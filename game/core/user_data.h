@@ -1,0 +1,61 @@
+// The store of what the game knows about the player for the length of one run.
+//
+// It lives in the running engine's registry (`UserData::Of(engine)`), so it outlives the
+// change from the loading scene to the main scene, and a test can make a fresh one with a
+// fresh engine. The start-up requests fill it; the main scene builds itself from it; the save
+// request writes the board and the shop back from it.
+//
+// Access rules: reading SO, SSCO or AccountData while absent creates an empty record. Assigning
+// an absent board, shop or player record is ignored and the previous record stays.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "game/core/records.h"
+
+namespace game {
+
+class UserData {
+ public:
+  // The store of the running engine (created empty on first use).
+  static UserData& Of(engine::Engine& engine) { return engine.Service<UserData>(); }
+
+  // Price of car index 0 at shop level 1 and earnings per second of car index 0, as decimal
+  // texts: the bases of every car price and every car's earnings.
+  std::string InitBuyCarCoins = "100";
+  std::string InitCarEarnCoins = "3";
+  // Two equal cars merge only while their index is below this value.
+  int MaxCarNum = 87;
+  // Parking spaces created when the board is built.
+  int SpaceNum = 12;
+  int isNewUser = 0;
+  // Flying gifts the player may still collect in this run.
+  int boxNum = 0;
+  // Reward of reaching the next new car level: "<plain gold>#<extra gold of the doubled claim>".
+  std::string MergeNextReward;
+  // Seconds of total per-second earnings that one flying gift pays.
+  int boxRewardTime = 0;
+  int isViewExchange = 0;
+
+  // The board.
+  SaveObject& SO();
+  void SetSO(std::optional<SaveObject> board);
+  // The shop.
+  SaveStoreCarObject& SSCO();
+  void SetSSCO(std::optional<SaveStoreCarObject> shop);
+  // The player record; absent until the server sent one.
+  const std::optional<game::UserInfo>& UserInfo() const { return user_info_; }
+  void SetUserInfo(std::optional<game::UserInfo> info);
+
+  game::AccountState AccountState = game::AccountState::LoginFailure;
+
+ private:
+  std::optional<SaveObject> so_;
+  std::optional<SaveStoreCarObject> ssco_;
+  std::optional<game::UserInfo> user_info_;
+};
+
+}  // namespace game

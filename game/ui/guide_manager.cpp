@@ -1,0 +1,16 @@
+#include "game/ui/guide_manager.h"
+
+#include "game/core/controller.h"
+
+namespace game {
+
+void GuideManager::startGuide() {
+  Controller::Instance(engine()).isGuide = true;
+}
+
+void GuideManager::DestoryThis() {
+  Controller::Instance(engine()).isGuide = false;
+  engine().Destroy(&gameObject());
+}
+
+}  // namespace game

@@ -261,6 +261,9 @@ ComputeStringInt::ComputeStringInt(const std::string& text)
 ComputeStringInt::ComputeStringInt(std::string_view text)
     : ComputeStringInt(FromCanonical(Trim(text))) {}
 
+ComputeStringInt::ComputeStringInt(const engine::ProtectedString& text)
+    : ComputeStringInt(std::string_view(text.Get())) {}
+
 ComputeStringInt ComputeStringInt::FromCanonical(std::string body) {
   auto data = std::make_shared<Data>();
   data->body = std::move(body);
@@ -388,6 +391,9 @@ ComputeStringFloat::ComputeStringFloat(const std::string& text)
 
 ComputeStringFloat::ComputeStringFloat(std::string_view text)
     : ComputeStringFloat(FromNormalised(Trim(text))) {}
+
+ComputeStringFloat::ComputeStringFloat(const engine::ProtectedString& text)
+    : ComputeStringFloat(std::string_view(text.Get())) {}
 
 ComputeStringFloat ComputeStringFloat::FromNormalised(std::string body) {
   auto data = std::make_shared<Data>();

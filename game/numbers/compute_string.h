@@ -28,6 +28,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/protected.h"
+
 namespace game::Sqrt {
 
 class ComputeStringInt;
@@ -101,6 +103,7 @@ class ComputeStringInt {
   ComputeStringInt(const char* text);  // NOLINT: implicit by design
   ComputeStringInt(const std::string& text);
   ComputeStringInt(std::string_view text);
+  ComputeStringInt(const engine::ProtectedString& text);
   template <std::integral T>
   requires detail::PlainNumber<T> ComputeStringInt(T value)
       : ComputeStringInt(std::string_view(std::to_string(value))) {}
@@ -204,6 +207,7 @@ class ComputeStringFloat : public ComputeStringInt {
   ComputeStringFloat(const char* text);  // NOLINT: implicit by design
   ComputeStringFloat(const std::string& text);
   ComputeStringFloat(std::string_view text);
+  ComputeStringFloat(const engine::ProtectedString& text);
   template <std::integral T>
   requires detail::PlainNumber<T> ComputeStringFloat(T value)
       : ComputeStringFloat(std::string_view(std::to_string(value))) {}

@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/bignum.h"
+
 namespace game {
 
 class NumberExtension {
@@ -43,6 +45,10 @@ class NumberExtension {
   static std::string ToLargeNum(const char* text) { return ToLargeNum(std::string_view(text)); }
   static std::string ToLargeNum(const std::string& text) {
     return ToLargeNum(std::string_view(text));
+  }
+  // The short form of a coin amount.
+  static std::string ToLargeNum(const engine::BigNum& value) {
+    return ToLargeNum(std::string_view(value.ToString()));
   }
   // -999 to 999 give their plain text, anything else the short form.
   static std::string ToLargeNum(int32_t value);

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/protected.h"
+
 namespace {
 
 using game::Sqrt::ComputeStringFloat;
@@ -144,6 +146,8 @@ TEST(ComputeStringIntTest, MixedOperands) {
   EXPECT_THROW(x + 2.5, std::invalid_argument);
   EXPECT_EQ(ComputeStringInt(std::numeric_limits<int64_t>::min()).Body(), "-9223372036854775808");
   EXPECT_EQ(static_cast<std::string>(x), "-12");
+  EXPECT_EQ(ComputeStringInt(engine::ProtectedString(" +0042")).Body(), "42");
+  EXPECT_EQ(ComputeStringFloat(engine::ProtectedString("-000.50")).Body(), "-0.5");
 }
 
 TEST(ComputeStringFloatTest, NormalisesTexts) {

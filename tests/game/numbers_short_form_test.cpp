@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/bignum.h"
+#include "engine/protected.h"
 #include "game/numbers/number_extension.h"
+#include "game/numbers/number_extension_obscured.h"
 
 namespace {
 
@@ -131,6 +134,32 @@ TEST(NumberExtensionTest, ShortensFloatingValues) {
     EXPECT_THROW(NumberExtension::ToLargeNum(bad), std::invalid_argument);
     EXPECT_THROW(NumberExtension::ToLargeNum(static_cast<float>(bad)), std::invalid_argument);
   }
+}
+
+TEST(NumberExtensionTest, CoinAmounts) {
+  using engine::BigNum;
+  EXPECT_EQ(NumberExtension::ToLargeNum(BigNum(0)), "0");
+  EXPECT_EQ(NumberExtension::ToLargeNum(BigNum(999)), "999");
+  EXPECT_EQ(NumberExtension::ToLargeNum(BigNum::Pow(10, 15)), "1.00AA");
+  EXPECT_EQ(NumberExtension::ToLargeNum(-BigNum::Pow(10, 15) + 1), "-999.99T");
+  EXPECT_EQ(NumberExtension::ToLargeNum(BigNum::Pow(10, 400)), "10.00e399");
+}
+
+TEST(NumberExtensionObscuredTest, MaskedValuesMatchThePlainForms) {
+  using game::NumberExtensionObscured;
+  EXPECT_EQ(NumberExtensionObscured::ToLargeNum(engine::ProtectedInt(999)), "999");
+  EXPECT_EQ(NumberExtensionObscured::ToLargeNum(engine::ProtectedInt(-1000)), "-1.00K");
+  EXPECT_EQ(NumberExtensionObscured::ToLargeNum(engine::ProtectedFloat(12.5f)), "12.5");
+  EXPECT_EQ(NumberExtensionObscured::ToLargeNum(engine::ProtectedDouble(1234.5)), "1.23K");
+  EXPECT_EQ(NumberExtensionObscured::GetToLargeNum("123456"), "123.45K");
+
+  std::vector<std::string> lines;
+  const engine::ProtectedLong largest(std::numeric_limits<int64_t>::max());
+  EXPECT_EQ(NumberExtensionObscured::ToLargeNum(
+                largest, [&](std::string_view line) { lines.emplace_back(line); }),
+            "9.22AB");
+  EXPECT_EQ(lines, std::vector<std::string>{"Str:9223372036854775807"});
+  EXPECT_EQ(NumberExtensionObscured::ToLargeNum(engine::ProtectedLong(-12)), "-12");
 }
 
 }  // namespace

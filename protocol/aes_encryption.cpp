@@ -22,12 +22,22 @@ const unsigned char* Bytes(std::string_view s) {
   return reinterpret_cast<const unsigned char*>(s.data());
 }
 
+// The cipher is fetched once: an implicit fetch on every call costs more than the encryption
+// of a whole request. The pointer never changes after its first initialisation.
+const EVP_CIPHER* Aes128Ecb() {
+  static const EVP_CIPHER* const kCipher = [] {
+    const EVP_CIPHER* fetched = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    return fetched ? fetched : EVP_aes_128_ecb();
+  }();
+  return kCipher;
+}
+
 // Runs one whole AES-128-ECB pass with PKCS#7 padding over `in`.
 std::string Crypt(std::string_view key, const unsigned char* in, std::size_t size, bool encrypt) {
   CipherCtx ctx(EVP_CIPHER_CTX_new());
   if (!ctx) throw CodecError("cannot create a cipher context");
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_128_ecb(), nullptr, Bytes(key), nullptr,
-                        encrypt ? 1 : 0) != 1) {
+  if (EVP_CipherInit_ex(ctx.get(), Aes128Ecb(), nullptr, Bytes(key), nullptr, encrypt ? 1 : 0) !=
+      1) {
     throw CodecError("cannot initialise AES-128-ECB");
   }
   std::string out(size + AESEncryption::kBlockSize, '\0');
@@ -82,11 +92,11 @@ std::optional<std::string> AESEncryption::TryDecrypt(std::string_view key, std::
 
 std::string AESEncryption::ByteArrayToHexString(std::span<const std::uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(bytes.size() * 2);
+  std::string out(bytes.size() * 2, '\0');
+  char* dst = out.data();
   for (std::uint8_t b : bytes) {
-    out.push_back(kDigits[b >> 4]);
-    out.push_back(kDigits[b & 0x0f]);
+    *dst++ = kDigits[b >> 4];
+    *dst++ = kDigits[b & 0x0f];
   }
   return out;
 }
@@ -97,8 +107,8 @@ std::string AESEncryption::ByteArrayToHexString(std::string_view bytes) {
 }
 
 std::vector<std::uint8_t> AESEncryption::HexStringToByteArray(std::string_view hex) {
-  std::vector<std::uint8_t> out;
-  out.reserve(hex.size() / 2);
+  std::vector<std::uint8_t> out(hex.size() / 2);
+  std::size_t count = 0;
   int high = -1;
   for (std::size_t i = 0; i < hex.size(); ++i) {
     const char c = hex[i];
@@ -110,11 +120,12 @@ std::vector<std::uint8_t> AESEncryption::HexStringToByteArray(std::string_view h
     if (high < 0) {
       high = v;
     } else {
-      out.push_back(static_cast<std::uint8_t>((high << 4) | v));
+      out[count++] = static_cast<std::uint8_t>((high << 4) | v);
       high = -1;
     }
   }
   if (high >= 0) throw CodecError("odd number of hexadecimal digits");
+  out.resize(count);
   return out;
 }
 

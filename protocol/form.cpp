@@ -1,11 +1,23 @@
 #include "protocol/form.h"
 
+#include <array>
+
 namespace protocol {
 namespace {
 
+// Bytes that stay as they are in a form body: letters, digits and "-._~".
+constexpr std::array<bool, 256> kUnreserved = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    table[static_cast<std::size_t>(c)] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                                         (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                                         c == '_' || c == '~';
+  }
+  return table;
+}();
+
 bool Unreserved(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~';
+  return kUnreserved[c];
 }
 
 int HexValue(char c) {
@@ -19,40 +31,46 @@ int HexValue(char c) {
 
 std::string FormEscape(std::string_view text) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
+  std::size_t size = 0;
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    size += (Unreserved(c) || c == ' ') ? 1 : 3;
+  }
+  std::string out(size, '\0');
+  char* dst = out.data();
   for (char ch : text) {
     const auto c = static_cast<unsigned char>(ch);
     if (Unreserved(c)) {
-      out.push_back(ch);
+      *dst++ = ch;
     } else if (c == ' ') {
-      out.push_back('+');
+      *dst++ = '+';
     } else {
-      out.push_back('%');
-      out.push_back(kDigits[c >> 4]);
-      out.push_back(kDigits[c & 0x0f]);
+      *dst++ = '%';
+      *dst++ = kDigits[c >> 4];
+      *dst++ = kDigits[c & 0x0f];
     }
   }
   return out;
 }
 
 std::optional<std::string> FormUnescape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  std::string out(text.size(), '\0');
+  char* dst = out.data();
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '+') {
-      out.push_back(' ');
+      *dst++ = ' ';
     } else if (c == '%') {
       const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
       const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
       if (hi < 0 || lo < 0) return std::nullopt;
-      out.push_back(static_cast<char>((hi << 4) | lo));
+      *dst++ = static_cast<char>((hi << 4) | lo);
       i += 2;
     } else {
-      out.push_back(c);
+      *dst++ = c;
     }
   }
+  out.resize(static_cast<std::size_t>(dst - out.data()));
   return out;
 }
 

@@ -1,0 +1,99 @@
+// The players table: identity, bans and every member of the player record ("userInfo") that
+// the server keeps, plus the board and shop texts.
+//
+// The gold balance ("bullion") is kept by the ledger (server/core/ledger.h); the column here is
+// written only by the ledger, in the same transaction as its row.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "server/store/store.h"
+
+namespace server::core {
+
+struct Player {
+  std::int64_t uid = 0;
+  std::int64_t created_at = 0;  // seconds since 1970 UTC
+  bool banned = false;
+  std::string ban_reason;
+
+  // The bound social account; empty tp_id when none. "loginState" is 1 when one is bound.
+  std::string tp_id;
+  std::string tp_name;
+  std::string tp_icon;
+  std::string tp_type;
+
+  int user_level = 0;       // index of the highest car level unlocked ("userLevel")
+  std::int64_t gold = 0;    // the ledger's balance ("bullion")
+  std::string coins = "0";  // decimal text without sign ("coins")
+  std::int64_t last_save_time = 0;
+  std::string wechat_qrcode;              // "WechatQrcode"
+  int use_car_id = -1;                    // parking space of the car on the road, -1 for none
+  int speed_count_down = 0;               // seconds of speed-up left ("SpeedCountDown")
+  std::string earnings_speeds = "0";      // decimal text ("earningsSpeeds")
+  std::string invite_code;                // unique per player ("inviteCode")
+  int lucky_box = 0;                      // unopened red luck boxes ("luckyBox"; a save's "boxNum")
+  std::string game_info;                  // the board text, as saved
+  std::optional<std::string> goods_info;  // the shop text, absent when the game sent null
+
+  // 0 not logged in, 1 logged in (an account is bound), 2 banned.
+  int LoginState() const { return banned ? 2 : (tp_id.empty() ? 0 : 1); }
+};
+
+// What a save stores, after its checks.
+struct SavedGame {
+  std::string game_info;
+  std::optional<std::string> goods_info;
+  int use_car_id = -1;
+  std::string coins;
+  std::string earnings_speeds;
+  int speed_count_down = 0;
+  int lucky_box = 0;
+};
+
+// Access to the players table inside one transaction.
+class Players {
+ public:
+  explicit Players(store::Tx& tx) : tx_(tx) {}
+
+  std::optional<Player> Find(std::int64_t uid);
+
+  // Creates a player from `initial` (its uid, gold and invite code are ignored: the uid is
+  // assigned, gold starts at 0 and is credited through the ledger, the invite code is made
+  // unique). Returns the new uid.
+  std::int64_t Create(const Player& initial, std::int64_t now);
+
+  void SaveGame(std::int64_t uid, const SavedGame& game, std::int64_t now);
+  void SetUserLevel(std::int64_t uid, int user_level);
+  void SetCoins(std::int64_t uid, const std::string& coins);
+  void SetLuckyBox(std::int64_t uid, int lucky_box);
+  void SetSpeedCountDown(std::int64_t uid, int seconds);
+  void SetBanned(std::int64_t uid, bool banned, const std::string& reason);
+  void SetAccount(std::int64_t uid, const std::string& tp_id, const std::string& tp_name,
+                  const std::string& tp_icon, const std::string& tp_type);
+
+  // The player bound to a social account, if any.
+  std::optional<std::int64_t> FindByAccount(const std::string& tp_id);
+  // The player owning an invitation code, if any.
+  std::optional<std::int64_t> FindByInviteCode(const std::string& invite_code);
+
+  // Devices: the player a device id belongs to, and (re)attaching a device to a player.
+  std::optional<std::int64_t> FindByDevice(const std::string& device_id);
+  void AttachDevice(const std::string& device_id, std::int64_t uid, std::int64_t now);
+
+ private:
+  store::Tx& tx_;
+};
+
+// The player record as answers carry it ("userInfo", "loginUser"): uid, tpName, tpIcon,
+// loginState, userLevel, bullion, coins, lastSaveTime, nowTime, token, WechatQrcode, useCarId,
+// SpeedCountDown, earningsSpeeds, inviteCode, luckyBox. `token` is "" except in the start-up
+// answer.
+nlohmann::ordered_json UserInfoJson(const Player& player, std::int64_t now,
+                                    const std::string& token = "");
+
+}  // namespace server::core

@@ -1,0 +1,137 @@
+// Handlers and their registration. A handler turns the context of one request (the player,
+// the decrypted request object, language, time, the open transaction, rules, random draws)
+// into an answer {code, msg, data}. The pipeline in front of it has already decoded the form,
+// decrypted "param", checked the token of "uid", the ban, the rate limit and the "uuid".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "protocol/form.h"
+#include "protocol/json_fields.h"
+#include "server/core/clock.h"
+#include "server/core/ledger.h"
+#include "server/core/players.h"
+#include "server/core/settings.h"
+#include "server/rules/config.h"
+#include "server/store/store.h"
+
+namespace server::core {
+
+// The answer of a handler; written as {"code","msg","data"} (null data as {}).
+struct Answer {
+  int code = 1;
+  std::string msg;
+  nlohmann::ordered_json data = nlohmann::ordered_json::object();
+  // When true the request's transaction is rolled back (nothing the handler wrote stays) and
+  // the answer is not remembered for its "uuid"; use it for refusals after partial writes.
+  bool rollback = false;
+
+  static Answer Ok(nlohmann::ordered_json data = nlohmann::ordered_json::object(),
+                   std::string msg = "") {
+    return Answer{1, std::move(msg), std::move(data), false};
+  }
+  // A refusal: `code` and a message for the player; nothing changed.
+  static Answer Refuse(int code, std::string msg) {
+    return Answer{code, std::move(msg), nlohmann::ordered_json::object(), true};
+  }
+};
+
+// Thrown by a handler (or the Context readers) for a malformed request: the pipeline answers
+// HTTP 400 with what() as the one-line reason and rolls the transaction back.
+class BadInput : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Context {
+  std::string_view path;
+  std::int64_t uid = 0;              // the authenticated player; 0 when the path needs none
+  const nlohmann::json& request;     // the decrypted request object
+  const protocol::FormFields& form;  // the decoded form (start-up reads "device")
+  int language_code = 1;             // 0 Chinese, every other value English
+  std::string app_version;           // the "appVersion" header
+  std::string uuid;                  // the request's "uuid"; "" when it has none
+  std::int64_t now = 0;              // seconds since 1970 UTC, from the injected clock
+  std::int64_t now_ms = 0;
+  store::Tx& tx;  // the request's one transaction
+  const rules::RulesConfig& rules;
+  const ServerSettings& settings;
+  Random& random;
+
+  Ledger ledger() const { return Ledger(tx, now); }
+  Players players() const { return Players(tx); }
+
+  // The text in the request's language.
+  const std::string& Text(const rules::LocalText& text) const { return text.In(language_code); }
+
+  // The public address of a picture file served by this server ("wheel/1.png" gives
+  // "<public base>/pictures/wheel/1.png"). An address that already starts with a scheme is
+  // returned as it is.
+  std::string PictureUrl(std::string_view file) const;
+
+  // Readers of request members (names matched as the protocol matches them, ignoring letter
+  // case). Each throws BadInput naming the member when it is missing (the Opt forms return
+  // absent instead) or of the wrong type, or out of range.
+  std::int64_t Int(std::string_view name, std::int64_t min = INT32_MIN,
+                   std::int64_t max = INT32_MAX) const;
+  std::optional<std::int64_t> OptInt(std::string_view name, std::int64_t min = INT32_MIN,
+                                     std::int64_t max = INT32_MAX) const;
+  bool Bool(std::string_view name) const;
+  std::string String(std::string_view name) const;  // a JSON string (a number is refused)
+  std::optional<std::string> OptString(std::string_view name) const;  // null reads as absent
+  // A JSON string of decimal digits without sign ("0", "123"), as coin amounts are sent.
+  std::string Decimal(std::string_view name) const;
+
+  // The whole request read into a protocol record; BadInput on any member of the wrong kind.
+  template <protocol::json_fields::Record T>
+  T Read() const {
+    T out{};
+    std::string error;
+    if (!protocol::json_fields::Read(request, out, &error)) throw BadInput(error);
+    return out;
+  }
+};
+
+using Handler = std::function<Answer(Context&)>;
+
+struct RouteOptions {
+  // The request must name "uid" and carry its "Token"; a banned player is refused (code 9).
+  bool needs_player = true;
+  // The request must carry a GUID "uuid"; a repeat with the same request gets the first
+  // answer again and changes nothing, a repeat with a different request is refused.
+  bool idempotent = false;
+};
+
+struct Route {
+  std::string path;
+  Handler handler;
+  RouteOptions options;
+};
+
+class Router {
+ public:
+  // Registers `path` (exact, capitals included). A second registration of a path replaces the
+  // first.
+  void Add(std::string path, Handler handler, RouteOptions options = {});
+  const Route* Find(std::string_view path) const;
+  const std::map<std::string, Route, std::less<>>& routes() const { return routes_; }
+
+ private:
+  std::map<std::string, Route, std::less<>> routes_;
+};
+
+// True for the standard 36-character GUID text (8-4-4-4-12 hexadecimal digits, either case).
+bool IsGuid(std::string_view text);
+
+// True for a non-empty text of decimal digits only.
+bool IsDecimalText(std::string_view text);
+
+}  // namespace server::core

@@ -1,0 +1,77 @@
+// The request pipeline, independent of the HTTP library: one incoming request in, one reply
+// out. It serves the protocol paths (form, "param" decryption, JSON, token and ban checks,
+// rate limits, "uuid" replays, one transaction per request), the identity provider, the
+// pictures, /healthz and /metrics, and writes one log line per request.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "server/core/clock.h"
+#include "server/core/router.h"
+#include "server/core/settings.h"
+#include "server/store/store.h"
+
+namespace server::core {
+
+struct IncomingRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // path and query, as sent
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::string body;
+  std::string peer;  // remote address, for logs and sign-in throttling
+
+  // The first header of that name, ignoring letter case.
+  std::optional<std::string> Header(std::string_view name) const;
+};
+
+struct Reply {
+  int status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;
+};
+
+class Metrics;
+class IdentityProvider;
+
+class Service {
+ public:
+  // Applies the migrations of every feature to `store` and registers every handler.
+  Service(Config config, std::unique_ptr<store::Store> store, std::shared_ptr<const Clock> clock,
+          std::uint64_t seed);
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // Handles one request completely (runs handlers and the store: call it off the I/O threads).
+  Reply Handle(const IncomingRequest& request);
+
+  const Config& config() const { return config_; }
+  store::Store& store() { return *store_; }
+  const Clock& clock() const { return *clock_; }
+  Router& router() { return router_; }
+  Metrics& metrics() { return *metrics_; }
+  IdentityProvider& identity() { return *identity_; }
+
+ private:
+  Reply HandleProtocol(const Route& route, const IncomingRequest& request,
+                       std::int64_t& uid_for_log, int& code_for_log);
+
+  Config config_;
+  std::unique_ptr<store::Store> store_;
+  std::shared_ptr<const Clock> clock_;
+  SeedSource seeds_;
+  Router router_;
+  std::unique_ptr<Metrics> metrics_;
+  std::unique_ptr<IdentityProvider> identity_;
+  struct Limits;
+  std::unique_ptr<Limits> limits_;
+};
+
+}  // namespace server::core

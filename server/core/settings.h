@@ -1,0 +1,73 @@
+// The server's own settings (the [server], [store], [security], [identity] and [limits] tables
+// of the TOML configuration) beside the game rules ([rules], owned by server/rules/config.h).
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "server/rules/config.h"
+
+namespace server::core {
+
+struct ServerSettings {
+  // [server]
+  std::string listen_host = "127.0.0.1";
+  int listen_port = 8640;
+  // The address players reach this server at; picture addresses in answers start with it.
+  std::string public_base_url = "http://127.0.0.1:8640";
+  int io_threads = 0;                  // 0: one per processor core
+  int worker_threads = 0;              // threads that run handlers and the store; 0: one per core
+  std::size_t body_limit = 64 * 1024;  // bytes of a request body; larger gets HTTP 413
+  int read_timeout_seconds = 30;       // a request must arrive completely within this time
+  int idle_timeout_seconds = 60;       // a kept-alive connection without requests is closed
+  int shutdown_grace_seconds = 20;     // requests in flight may finish within this time
+  std::string log_level = "info";      // trace, debug, info, warn, error, off
+  std::string pictures_path = "/pictures";  // URL path the generated pictures are served under
+
+  // [store]
+  std::string store_url;  // "sqlite:PATH"; empty: the default file in the user's data directory
+  bool store_full_sync = true;
+
+  // [security]
+  std::string aes_key = "q7wz2mx9rb4tne8p";  // 16 characters; must match the game's setting
+  int rate_limit_per_minute = 240;           // requests per player per minute
+  int rate_limit_burst = 60;                 // requests a player may send at once
+
+  // [identity]
+  std::string idp_secret = "change-me-velotrix-idp-secret";  // HMAC key of sign-in tokens
+  int idp_token_ttl_seconds = 3600;
+  int idp_min_password_length = 6;
+  int idp_pbkdf2_iterations = 120000;
+  int idp_failures_before_delay = 3;  // failed sign-ins of a name before each answer waits
+  int idp_max_delay_seconds = 8;      // the wait doubles per failure up to this
+  std::string default_head_picture = "head.png";
+
+  bool operator==(const ServerSettings&) const = default;
+};
+
+// The whole configuration file.
+struct Config {
+  ServerSettings server;
+  rules::RulesConfig rules;
+};
+
+class ConfigError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads a configuration text; missing keys keep their defaults. Unknown keys, wrong types and
+// values out of range throw ConfigError (rules problems included) naming the key.
+Config LoadConfig(std::string_view toml_text, std::string_view source = "config");
+Config LoadConfigFile(const std::string& path);
+
+// The full configuration file with every default and a comment per key.
+std::string DefaultConfigToml();
+
+// The SQLite file used when no store is configured: $XDG_DATA_HOME/velotrix/server.sqlite,
+// else ~/.local/share/velotrix/server.sqlite.
+std::string DefaultStoreUrl();
+
+}  // namespace server::core

@@ -1,0 +1,37 @@
+// The HTTP/1.1 front of the service: Boost.Beast over Asio with one I/O thread per core,
+// keep-alive, chunked request bodies, a body limit (413 beyond it), a read time-out, and a
+// worker pool that runs the service so the store is never called on an I/O thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "server/core/service.h"
+
+namespace server::http {
+
+class HttpServer {
+ public:
+  HttpServer(core::Service& service, const core::ServerSettings& settings);
+  ~HttpServer();  // stops like Stop()
+  HttpServer(const HttpServer&) = delete;
+  HttpServer& operator=(const HttpServer&) = delete;
+
+  // Binds and starts serving; returns the bound port (port 0 picks a free one). Throws
+  // std::runtime_error when the address cannot be bound.
+  std::uint16_t Start(const std::string& host, std::uint16_t port);
+
+  // Graceful stop: stops accepting, lets requests in flight finish (up to the grace time),
+  // then closes every connection and joins the threads. Safe to call more than once.
+  void Stop();
+
+  // Blocks until SIGINT or SIGTERM arrives, then stops gracefully.
+  void RunUntilSignalled();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace server::http

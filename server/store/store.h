@@ -1,0 +1,130 @@
+// The store: a small SQL layer under every server feature.
+//
+// Statements are written once in portable SQL (what SQLite and PostgreSQL both accept:
+// INTEGER/BIGINT/TEXT columns, "INSERT ... RETURNING", "ON CONFLICT ... DO ..."), with "?"
+// placeholders only; values are always bound, never spliced into the text. A store
+// implementation prepares each distinct text once and reuses it.
+//
+// All work happens inside a transaction: Store::Transact runs a function with an open
+// transaction, commits when it returns and rolls back when it throws. Transactions of one
+// store are serialised for writers, so a read-then-write inside one transaction is atomic.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace server::store {
+
+// A failure of the store itself (cannot open, disk full, SQL error, migration failed).
+class StoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One bound parameter or one column value.
+struct Null {
+  bool operator==(const Null&) const = default;
+};
+using Value = std::variant<Null, std::int64_t, double, std::string>;
+
+// One result row, columns in the order of the SELECT list.
+class Row {
+ public:
+  Row() = default;
+  explicit Row(std::vector<Value> values) : values_(std::move(values)) {}
+
+  std::size_t size() const { return values_.size(); }
+  bool IsNull(std::size_t column) const;
+  // The column as an integer (a text column holding decimal digits converts; null gives 0).
+  std::int64_t Int(std::size_t column) const;
+  // The column as a text (an integer column is written in decimal; null gives "").
+  std::string Text(std::size_t column) const;
+  // The column as a text, absent for null.
+  std::optional<std::string> OptText(std::size_t column) const;
+  double Real(std::size_t column) const;
+  const Value& operator[](std::size_t column) const { return values_.at(column); }
+
+ private:
+  std::vector<Value> values_;
+};
+
+using Params = std::vector<Value>;
+
+// An open transaction. Only valid inside the function given to Store::Transact.
+class Tx {
+ public:
+  virtual ~Tx() = default;
+
+  // Runs a statement that returns no rows; the number of rows it changed.
+  virtual std::int64_t Exec(std::string_view sql, const Params& params = {}) = 0;
+
+  // Runs a query and collects its rows.
+  virtual std::vector<Row> Query(std::string_view sql, const Params& params = {}) = 0;
+
+  // The first row of a query, absent when there is none.
+  std::optional<Row> QueryOne(std::string_view sql, const Params& params = {});
+};
+
+// One versioned schema step. Versions are unique over all lists; 1-99 belong to the core,
+// 100-199 to the game rules, 200-299 to the account features. Each step runs once, in version
+// order, inside its own transaction, and is recorded in the table "schema_migrations".
+struct Migration {
+  int version = 0;
+  std::string name;
+  std::vector<std::string> statements;
+};
+
+class Store {
+ public:
+  virtual ~Store() = default;
+
+  // Runs `work` in one transaction. Commits when `work` returns, rolls back and rethrows when
+  // it throws. A commit that returns is durable.
+  virtual void Transact(const std::function<void(Tx&)>& work) = 0;
+
+  // Applies every migration whose version is not recorded yet, in version order. Throws
+  // StoreError on duplicate versions or a failing step (that step is rolled back).
+  virtual void Migrate(const std::vector<Migration>& migrations) = 0;
+
+  // The versions applied so far, ascending.
+  virtual std::vector<int> AppliedVersions() = 0;
+
+  // True when the store answers a trivial query; otherwise false with the reason.
+  virtual bool Healthy(std::string* error = nullptr) = 0;
+
+  // "sqlite" (or later "postgres").
+  virtual std::string_view Kind() const = 0;
+};
+
+// Typed convenience over Transact: returns what `work` returns.
+template <typename F>
+auto TransactValue(Store& store, F&& work) -> decltype(work(std::declval<Tx&>())) {
+  using R = decltype(work(std::declval<Tx&>()));
+  std::optional<R> result;
+  store.Transact([&](Tx& tx) { result.emplace(work(tx)); });
+  return std::move(*result);
+}
+
+struct SqliteOptions {
+  // WAL with synchronous=FULL: a transaction that has committed survives a killed process
+  // and a power cut.
+  bool full_sync = true;
+  int busy_timeout_ms = 5000;
+};
+
+// Opens (creating when missing) a SQLite database file, with WAL journaling. ":memory:" gives
+// a private in-memory database. Throws StoreError.
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, const SqliteOptions& options = {});
+
+// Opens the store named by a URL: "sqlite:PATH". Throws StoreError on an unknown scheme.
+std::unique_ptr<Store> OpenStore(std::string_view url);
+
+}  // namespace server::store

@@ -1,0 +1,113 @@
+// The server test harness: a real server (HTTP stack, codec, SQLite store) started in-process
+// on a free loopback port, with a manual clock and a seeded random source, and a client that
+// speaks the game's protocol (encrypted "param", the four headers; answers are plain JSON).
+//
+//   server::testing::TestServer server;
+//   auto player = server.StartUp();                       // a new guest with its token
+//   auto reply = server.Call(player, "/roulette/item", {{"languageCode", 1}});
+//   EXPECT_EQ(reply.code(), 1);
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/clock.h"
+#include "server/core/service.h"
+#include "server/core/settings.h"
+#include "server/store/store.h"
+
+namespace server::testing {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpResult {
+  int status = 0;
+  std::string body;
+  Headers headers;
+  nlohmann::json json;  // the parsed body; null when it is not JSON
+
+  // The answer envelope's members (code -1 when absent).
+  int code() const;
+  std::string msg() const;
+  const nlohmann::json& data() const;
+  std::string Header(std::string_view name) const;
+};
+
+// A player as the game knows it after start-up.
+struct Player {
+  std::int64_t uid = 0;
+  std::string token;
+  std::string device_id;
+  nlohmann::json user_info;   // "userInfo" of the start-up answer
+  nlohmann::json start_data;  // the whole "data" of the start-up answer
+};
+
+struct TestServerOptions {
+  core::Config config;                      // port and store are set by the harness
+  std::int64_t start_seconds = 1767225600;  // 2026-01-01 00:00:00 UTC
+  std::uint64_t seed = 7;
+  std::string db_path;  // empty: a fresh file in a temporary directory
+  // Changes to the configuration before start (rules, limits, ...).
+  std::function<void(core::Config&)> configure;
+};
+
+class TestServer {
+ public:
+  TestServer();
+  explicit TestServer(TestServerOptions options);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  std::uint16_t port() const;
+  core::ManualClock& clock();
+  core::Service& service();
+  store::Store& store();
+  const core::Config& config() const;
+  const std::string& db_path() const;
+
+  // Stops the server and starts it again on the same store file.
+  void Restart();
+
+  // A plain HTTP exchange on a new connection.
+  HttpResult Request(const std::string& method, const std::string& target,
+                     const std::string& body = "", const Headers& headers = {},
+                     const std::string& content_type = "application/x-www-form-urlencoded");
+
+  // A protocol POST: `request` is encrypted into "param" with the configured key; `before`
+  // fields come first in the form (start-up's "device"). Missing headers get the game's
+  // defaults (APP 8, empty Token, languageCode 1, appVersion 1.0.0).
+  HttpResult Post(std::string_view path, const nlohmann::json& request, const Headers& headers = {},
+                  const std::vector<std::pair<std::string, std::string>>& before = {});
+
+  // A protocol POST as `player`: adds "uid" to the request (unless present) and its token.
+  HttpResult Call(const Player& player, std::string_view path,
+                  nlohmann::json request = nlohmann::json::object(), const Headers& headers = {});
+
+  // Start-up of a device (a new guest on first sight); fails the test unless it succeeds.
+  Player StartUp(const std::string& device_id = "", int language_code = 1);
+
+  // The player's gold balance, read from the ledger.
+  std::int64_t Gold(std::int64_t uid);
+  // Credits gold through the ledger (test setup).
+  void Grant(std::int64_t uid, std::int64_t amount);
+
+  // A fresh GUID text (deterministic sequence).
+  std::string NewGuid();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+// The device text the game's desktop bridge sends at start-up.
+std::string DeviceText(const std::string& device_id);
+
+}  // namespace server::testing

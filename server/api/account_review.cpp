@@ -1,0 +1,146 @@
+#include "server/api/account_review.h"
+
+#include <algorithm>
+
+#include "protocol/aes_encryption.h"
+#include "server/api/account_store.h"
+#include "server/core/ledger.h"
+
+namespace server::api {
+namespace {
+
+bool IsOneLine(std::string_view text) {
+  return std::none_of(text.begin(), text.end(), [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7f;
+  });
+}
+
+std::string_view Trim(std::string_view text) {
+  constexpr std::string_view kBlanks = " \t\r\n";
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+ReviewResult NotReviewable(store::Tx& tx, std::int64_t id) {
+  ReviewResult result;
+  std::optional<CashoutRequest> found = FindCashout(tx, id);
+  if (!found) {
+    result.outcome = ReviewOutcome::kNotFound;
+    result.message = "no cash-out request " + std::to_string(id);
+    return result;
+  }
+  result.outcome = ReviewOutcome::kAlreadyReviewed;
+  result.request = std::move(*found);
+  result.message = "cash-out request " + std::to_string(id) + " was already " +
+                   std::string(CashoutStatusName(result.request.status));
+  return result;
+}
+
+// Moves a request from under review to `status`; false when it was not under review (or does
+// not exist). The condition on the status makes two reviews racing for one request safe.
+bool MarkReviewed(store::Tx& tx, std::int64_t id, CashoutStatus status, std::string_view reason,
+                  std::string_view reviewer, std::int64_t now) {
+  return tx.Exec(
+             "UPDATE cashout_requests SET status = ?, reason = ?, reviewer = ?, reviewed_at = ? "
+             "WHERE id = ? AND status = ?",
+             {std::int64_t{static_cast<int>(status)}, std::string(reason), std::string(reviewer),
+              now, id, std::int64_t{static_cast<int>(CashoutStatus::UnderReview)}}) == 1;
+}
+
+}  // namespace
+
+std::string_view CashoutStatusName(CashoutStatus status) {
+  switch (status) {
+    case CashoutStatus::UnderReview:
+      return "review";
+    case CashoutStatus::Passed:
+      return "approved";
+    case CashoutStatus::NotPassed:
+      return "refused";
+  }
+  return "review";
+}
+
+bool CashoutStatusFromName(std::string_view name, CashoutStatus& status) {
+  for (CashoutStatus s :
+       {CashoutStatus::UnderReview, CashoutStatus::Passed, CashoutStatus::NotPassed}) {
+    if (CashoutStatusName(s) == name) {
+      status = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<CashoutRequest> ListCashouts(store::Tx& tx, std::optional<CashoutStatus> status,
+                                         int limit) {
+  const std::int64_t n = std::clamp(limit, 1, 10000);
+  std::vector<store::Row> rows =
+      status ? tx.Query(std::string(kCashoutSelect) + " WHERE status = ? ORDER BY id ASC LIMIT ?",
+                        {std::int64_t{static_cast<int>(*status)}, n})
+             : tx.Query(std::string(kCashoutSelect) + " ORDER BY id ASC LIMIT ?", {n});
+  std::vector<CashoutRequest> out;
+  out.reserve(rows.size());
+  for (const store::Row& row : rows) out.push_back(CashoutFromRow(row));
+  return out;
+}
+
+std::vector<CashoutRequest> PlayerCashouts(store::Tx& tx, std::int64_t uid, int limit) {
+  const std::int64_t n = std::clamp(limit, 1, 10000);
+  std::vector<CashoutRequest> out;
+  for (const store::Row& row : tx.Query(
+           std::string(kCashoutSelect) + " WHERE uid = ? ORDER BY id DESC LIMIT ?", {uid, n})) {
+    out.push_back(CashoutFromRow(row));
+  }
+  return out;
+}
+
+std::optional<CashoutRequest> FindCashout(store::Tx& tx, std::int64_t id) {
+  std::optional<store::Row> row = tx.QueryOne(std::string(kCashoutSelect) + " WHERE id = ?", {id});
+  if (!row) return std::nullopt;
+  return CashoutFromRow(*row);
+}
+
+ReviewResult ApproveCashout(store::Tx& tx, std::int64_t id, std::string_view reviewer,
+                            std::int64_t now_seconds) {
+  if (!MarkReviewed(tx, id, CashoutStatus::Passed, "", reviewer, now_seconds)) {
+    return NotReviewable(tx, id);
+  }
+  ReviewResult result;
+  result.outcome = ReviewOutcome::kDone;
+  result.request = *FindCashout(tx, id);
+  result.message = "cash-out request " + std::to_string(id) + " approved: pay " +
+                   result.request.price + " on " + result.request.platform_name;
+  return result;
+}
+
+ReviewResult RefuseCashout(store::Tx& tx, std::int64_t id, std::string_view reason,
+                           std::string_view reviewer, std::int64_t now_seconds) {
+  const std::string_view text = Trim(reason);
+  if (text.empty() || text.size() > 500 || !protocol::IsValidUtf8(text) || !IsOneLine(text)) {
+    ReviewResult result;
+    result.outcome = ReviewOutcome::kBadReason;
+    result.message = "a refusal needs a reason of one line, 1 to 500 bytes";
+    if (std::optional<CashoutRequest> found = FindCashout(tx, id)) result.request = *found;
+    return result;
+  }
+  if (!MarkReviewed(tx, id, CashoutStatus::NotPassed, text, reviewer, now_seconds)) {
+    return NotReviewable(tx, id);
+  }
+  ReviewResult result;
+  result.outcome = ReviewOutcome::kDone;
+  result.request = *FindCashout(tx, id);
+  core::Ledger ledger(tx, now_seconds);
+  const std::int64_t balance =
+      ledger.Credit(result.request.uid, result.request.point, std::string(kRefundReason),
+                    "cashout:" + std::to_string(id), std::string(text));
+  result.message = "cash-out request " + std::to_string(id) + " refused; " +
+                   std::to_string(result.request.point) + " gold refunded to player " +
+                   std::to_string(result.request.uid) + " (balance " + std::to_string(balance) +
+                   ")";
+  return result;
+}
+
+}  // namespace server::api

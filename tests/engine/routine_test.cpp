@@ -56,7 +56,7 @@ Routine AfterRealSeconds(double t, int* fired) {
 
 struct Host : Component {};
 
-TEST(Routine, WaitsResumeOnTheRightFrame) {
+TEST(EngineRoutine, WaitsResumeOnTheRightFrame) {
   struct Case {
     const char* name;
     double wait;
@@ -89,7 +89,7 @@ TEST(Routine, WaitsResumeOnTheRightFrame) {
   }
 }
 
-TEST(Routine, OwnerLossDropsTheRoutineAndFreesItsFrame) {
+TEST(EngineRoutine, OwnerLossDropsTheRoutineAndFreesItsFrame) {
   enum class Loss {
     DestroyObject,
     RemoveComponent,
@@ -162,7 +162,7 @@ struct StartsInUpdate : Component {
   }
 };
 
-TEST(Routine, StartedDuringUpdateRunsToItsFirstWaitThenResumesNextFrame) {
+TEST(EngineRoutine, StartedDuringUpdateRunsToItsFirstWaitThenResumesNextFrame) {
   World w;
   int steps = 0;
   w.engine->CreateObject("o")->AddComponent<StartsInUpdate>(&steps);
@@ -186,7 +186,7 @@ Routine Parent(std::vector<std::string>* trace) {
   trace->push_back("parent ends");
 }
 
-TEST(Routine, AwaitingAChildRoutine) {
+TEST(EngineRoutine, AwaitingAChildRoutine) {
   World w;
   auto* host = w.engine->CreateObject("o")->AddComponent<Host>();
   std::vector<std::string> trace;
@@ -215,7 +215,7 @@ Routine CatchesChild(bool* caught) {
   }
 }
 
-TEST(Routine, ExceptionsReachTheParentOrTheLogButNeverTheFrameLoop) {
+TEST(EngineRoutine, ExceptionsReachTheParentOrTheLogButNeverTheFrameLoop) {
   World w;
   auto* host = w.engine->CreateObject("o")->AddComponent<Host>();
   bool caught = false;
@@ -238,7 +238,7 @@ Routine WaitsUntil(const bool* flag, int* done) {
   ++*done;
 }
 
-TEST(Routine, AwaitingAHandleAndACondition) {
+TEST(EngineRoutine, AwaitingAHandleAndACondition) {
   World w;
   auto* host = w.engine->CreateObject("o")->AddComponent<Host>();
   int fired = 0, after_handle = 0, after_flag = 0;
@@ -277,7 +277,7 @@ struct SelfDeactivator : Component {
   }
 };
 
-TEST(Routine, StoppingFromInsideTheRunningRoutineIsSafe) {
+TEST(EngineRoutine, StoppingFromInsideTheRunningRoutineIsSafe) {
   World w;
   auto* host = w.engine->CreateObject("o")->AddComponent<Host>();
   RoutineHandle self;
@@ -291,7 +291,7 @@ TEST(Routine, StoppingFromInsideTheRunningRoutineIsSafe) {
   EXPECT_EQ(w.engine->routineCount(), 0u);
 }
 
-TEST(Routine, RefusedOnAnInactiveObject) {
+TEST(EngineRoutine, RefusedOnAnInactiveObject) {
   World w;
   GameObject* o = w.engine->CreateObject("o");
   auto* host = o->AddComponent<Host>();
@@ -305,7 +305,7 @@ TEST(Routine, RefusedOnAnInactiveObject) {
   EXPECT_EQ(fired, 0);
 }
 
-TEST(Routine, EngineTeardownFreesSuspendedFrames) {
+TEST(EngineRoutine, EngineTeardownFreesSuspendedFrames) {
   auto freed = std::make_shared<int>(0);
   int count = 0;
   {

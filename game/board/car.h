@@ -10,6 +10,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/protected.h"
 #include "engine/weak.h"
 #include "game/core/bignum_bridge.h"
 
@@ -20,9 +21,9 @@ class ParkingSpace;
 class Car : public engine::Cloneable<Car> {
  public:
   // The car's 0-based level index; its name is index + 1.
-  int index = 0;
+  engine::ProtectedInt index = 0;
   // The shop purchase level of this car index when the car was set up.
-  int level = 0;
+  engine::ProtectedInt level = 0;
   // Earnings per second and the price when the car was set up.
   BigNum earnings;
   BigNum BuyCarCoins;
@@ -30,7 +31,7 @@ class Car : public engine::Cloneable<Car> {
   // The half-transparent drag shadow on the same space.
   engine::WeakRef<engine::GameObject> CarClone;
   // Length of the earning cycle in seconds.
-  int earnTime = 4;
+  engine::ProtectedInt earnTime = 4;
   // The car is the car on the road / is being dragged.
   bool isLight = false;
   bool isDrag = false;

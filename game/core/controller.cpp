@@ -332,7 +332,7 @@ int Controller::LevelFactor(int index) const {
 
 BigNum Controller::GetCurCarBuyCoins(int index) const {
   UserData& data = UserData::Of(engine());
-  const BigNum initial = ParseBigNum(data.InitBuyCarCoins);
+  const BigNum initial = ParseBigNum(data.InitBuyCarCoins.Get());
   const economy::BuyFactors factors{economy::RatioFactor(nextIndexBuybL_1),
                                     economy::RatioFactor(nextIndexBuybL_2),
                                     economy::RatioFactor(nextIndexBuybL_3_)};

@@ -14,6 +14,7 @@
 
 #include "engine/component.h"
 #include "engine/object.h"
+#include "engine/protected.h"
 #include "engine/routine.h"
 #include "engine/scene_helpers.h"
 #include "engine/weak.h"
@@ -73,33 +74,33 @@ class Controller : public engine::SceneSingleton<Controller> {
 
   // ---- the live economy ----
   BigNum Coins;
-  int Golds = 0;
+  engine::ProtectedInt Golds = 0;
   // 0-based index of the highest car level ever reached.
-  int UnclockedMaxIndex = 0;
+  engine::ProtectedInt UnclockedMaxIndex = 0;
   // Highest car index that the quick-buy button offers: UnclockedMaxIndex - 4, never below 0.
-  int BuyCarId = 0;
+  engine::ProtectedInt BuyCarId = 0;
   // Car index currently offered by the quick-buy button; -1 before the first draw.
-  int BuyCarRangId = -1;
+  engine::ProtectedInt BuyCarRangId = -1;
   // SpaceIndex of the space whose car is on the road; -1 for none.
-  int CurUseCarSpaceIndex = -1;
-  bool is_SpeedUP = false;
-  int SpeedUpingTime = 0;
-  int SpeedUPTimes = 0;
-  int Buy_SpeedUpAllTimes = 0;
-  int Watchvideo_SpeedUpAllTimes = 0;
-  int Buy_SpeedUpGolds = 0;
-  int RedLuckBoxNum = 0;
+  engine::ProtectedInt CurUseCarSpaceIndex = -1;
+  engine::ProtectedBool is_SpeedUP = false;
+  engine::ProtectedInt SpeedUpingTime = 0;
+  engine::ProtectedInt SpeedUPTimes = 0;
+  engine::ProtectedInt Buy_SpeedUpAllTimes = 0;
+  engine::ProtectedInt Watchvideo_SpeedUpAllTimes = 0;
+  engine::ProtectedInt Buy_SpeedUpGolds = 0;
+  engine::ProtectedInt RedLuckBoxNum = 0;
   // The rain effect, shown while it rains.
   engine::WeakRef<engine::GameObject> Rain;
   // The tutorial guide is running.
   bool isGuide = false;
-  int MergeNextReward = 0;
-  int MergeNextExtraReward = 0;
-  int ClawMachine_BuyGolds = 0;
-  int ClawMachine_AllGoldCount = 0;
-  int ClawMachine_UserGoldCount = 0;
-  int ClawMachine_AllVideoCount = 0;
-  int ClawMachine_UserVideoCount = 0;
+  engine::ProtectedInt MergeNextReward = 0;
+  engine::ProtectedInt MergeNextExtraReward = 0;
+  engine::ProtectedInt ClawMachine_BuyGolds = 0;
+  engine::ProtectedInt ClawMachine_AllGoldCount = 0;
+  engine::ProtectedInt ClawMachine_UserGoldCount = 0;
+  engine::ProtectedInt ClawMachine_AllVideoCount = 0;
+  engine::ProtectedInt ClawMachine_UserVideoCount = 0;
   // Saving is allowed; false until 2 s after start.
   bool CanSave = false;
   int isViewExchange = 0;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/protected.h"
 #include "game/core/records.h"
 
 namespace game {
@@ -25,12 +26,12 @@ class UserData {
 
   // Price of car index 0 at shop level 1 and earnings per second of car index 0, as decimal
   // texts: the bases of every car price and every car's earnings.
-  std::string InitBuyCarCoins = "100";
+  engine::ProtectedString InitBuyCarCoins = "100";
   std::string InitCarEarnCoins = "3";
   // Two equal cars merge only while their index is below this value.
   int MaxCarNum = 87;
   // Parking spaces created when the board is built.
-  int SpaceNum = 12;
+  engine::ProtectedInt SpaceNum = 12;
   int isNewUser = 0;
   // Flying gifts the player may still collect in this run.
   int boxNum = 0;

@@ -444,6 +444,18 @@ VideoOfferRules::VideoOfferRules() {
   };
 }
 
+PeriodRules::PeriodRules() {
+  if (auto z = TimeZone::Load(time_zone)) zone = std::make_shared<const TimeZone>(*z);
+}
+
+int64_t DayOf(const RulesConfig& config, int64_t utc_seconds) {
+  const PeriodRules& p = config.period;
+  if (p.zone && p.zone->name() == p.time_zone) return p.zone->DayOf(utc_seconds);
+  // Built by hand with another zone name: load it now (an unknown name counts as UTC).
+  auto z = TimeZone::Load(p.time_zone);
+  return (z ? *z : TimeZone::Utc()).DayOf(utc_seconds);
+}
+
 // --- Public functions ----------------------------------------------------------------------
 
 std::string_view TaskEventName(TaskEvent event) {
@@ -485,6 +497,9 @@ RulesConfig RulesConfigFromToml(const toml::table& root) {
     const toml::table* rules = node->as_table();
     if (!rules) throw RulesConfigError("rules: expected a table" + Where(*node));
     ReadRules(*rules, config);
+  }
+  if (auto zone = TimeZone::Load(config.period.time_zone)) {
+    config.period.zone = std::make_shared<const TimeZone>(*zone);
   }
   ValidateRulesConfig(config);
   return config;
@@ -590,7 +605,8 @@ void ValidateRulesConfig(const RulesConfig& c) {
          c.client.min_version + "\"");
   }
   std::string zone_error;
-  if (!TimeZone::Load(c.period.time_zone, &zone_error)) {
+  if (!(c.period.zone && c.period.zone->name() == c.period.time_zone) &&
+      !TimeZone::Load(c.period.time_zone, &zone_error)) {
     fail("rules.period.time_zone: " + zone_error);
   }
 }

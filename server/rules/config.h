@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 #include <toml++/toml.h>
 
 #include "server/rules/account_rules.h"
+#include "server/rules/period.h"
 
 namespace server::rules {
 
@@ -198,7 +200,11 @@ struct ClientRules {
 
 struct PeriodRules {
   std::string time_zone = "Asia/Shanghai";  // an IANA zone name, or "UTC"
-  bool operator==(const PeriodRules&) const = default;
+  // The zone of time_zone, loaded when the configuration is read or built.
+  std::shared_ptr<const TimeZone> zone;
+
+  PeriodRules();
+  bool operator==(const PeriodRules& other) const { return time_zone == other.time_zone; }
 };
 
 struct RulesConfig {
@@ -248,6 +254,9 @@ LevelReward LevelRewardFor(const LevelUpRules& rules, int level);
 // The "nextReward" text for a player whose best car is `user_level`: the reward of
 // user_level + 1 as "plain#extra" ("0#0" once the last level is reached).
 std::string NextRewardText(const LevelUpRules& rules, int user_level);
+
+// The daily period (the zone's calendar day, in days since 1970-01-01) of an instant.
+int64_t DayOf(const RulesConfig& config, int64_t utc_seconds);
 
 // "isNewUser": 1 until the player's first level-up.
 inline int IsNewUser(int user_level) {

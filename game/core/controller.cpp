@@ -99,6 +99,19 @@ void Controller::UpdateDataFormService() {
   } else {
     engine().Log("Controller: no player record; the player's fields keep their defaults");
   }
+  if (const auto& speed = data.speedInfo) {
+    Buy_SpeedUpAllTimes = speed->coinTime;
+    Watchvideo_SpeedUpAllTimes = speed->videoTime;
+    SpeedUPTimes = speed->allCount - speed->useCount;
+    Buy_SpeedUpGolds = speed->coin;
+  }
+  if (const auto& claw = data.GrabCarInfo) {
+    ClawMachine_BuyGolds = claw->coin;
+    ClawMachine_AllGoldCount = claw->allGoldCount;
+    ClawMachine_UserGoldCount = claw->useGoldCount;
+    ClawMachine_AllVideoCount = claw->allVideoCount;
+    ClawMachine_UserVideoCount = claw->useVideoCount;
+  }
 }
 
 void Controller::InitGame() {

@@ -16,8 +16,29 @@
 #include "engine/engine.h"
 #include "engine/protected.h"
 #include "game/core/records.h"
+#include "protocol/records.h"
 
 namespace game {
+
+// The records of the account and cash-out features; filled member by member by their requests.
+struct AccountData {
+  std::string uploadwechat;
+  std::vector<protocol::ConversionCardTypeData> Conversioncardtypedata;
+  std::vector<protocol::BalanceOfPaymentsData> Balanceofpaymentsdata;
+  std::vector<protocol::ConversionRecordData> ConversionRecordDatas;
+  int InvitationRewardNumber = 0;
+  int InviteSuccessNumber = 0;
+  std::string InvitationCode;
+  std::string ShareTitle;
+  std::string ShareText;
+  std::string ShareUrl;
+  std::string inviteImage;
+  bool disabled = false;
+  std::vector<protocol::contactUs> contacts;
+  std::string privacyPolicyUrl;
+  std::string privacyPolicyName;
+  protocol::MyWalletInfo myWalletInfo;
+};
 
 class UserData {
  public:
@@ -47,16 +68,30 @@ class UserData {
   // The shop.
   SaveStoreCarObject& SSCO();
   void SetSSCO(std::optional<SaveStoreCarObject> shop);
+  // The lists of the reward features; absent until their requests filled them.
+  std::optional<std::vector<protocol::task>> dailyTaskList;
+  std::optional<std::vector<protocol::task>> gameTaskList;
+  std::optional<std::vector<protocol::SingInfo>> signList;
+  std::optional<std::vector<protocol::TurnTableData>> Turntabledata;
   // The player record; absent until the server sent one.
   const std::optional<game::UserInfo>& UserInfo() const { return user_info_; }
   void SetUserInfo(std::optional<game::UserInfo> info);
 
   game::AccountState AccountState = game::AccountState::LoginFailure;
+  // The account and cash-out records (created empty on first use; only their members are
+  // ever assigned).
+  game::AccountData& AccountData() { return account_data_; }
+  // The speed-up offer and the claw machine's price and counts.
+  std::optional<protocol::SpeedInfo> speedInfo;
+  std::optional<protocol::grabCarInfo> GrabCarInfo;
+  // The shop's watch-a-video offers.
+  std::optional<std::vector<protocol::shopVideoInfo>> _shopVideoInfo;
 
  private:
   std::optional<SaveObject> so_;
   std::optional<SaveStoreCarObject> ssco_;
   std::optional<game::UserInfo> user_info_;
+  game::AccountData account_data_;
 };
 
 }  // namespace game

@@ -101,6 +101,8 @@ TEST(CoreController, CopiesTheRecordsIntoTheLiveFields) {
     info.luckyBox = 3;
     world.data().SetUserInfo(info);
     world.data().isViewExchange = 1;
+    world.data().speedInfo = protocol::SpeedInfo{20, 5, 2, 300, 600};
+    world.data().GrabCarInfo = protocol::grabCarInfo{15, 10, 4, 6, 1};
     auto* controller = world.eng->CreateObject("c")->AddComponent<Controller>();
     controller->UpdateDataFormService();
     EXPECT_EQ(controller->BuyCarId, c.buyCarId) << c.userLevel;
@@ -113,6 +115,15 @@ TEST(CoreController, CopiesTheRecordsIntoTheLiveFields) {
     EXPECT_TRUE(controller->is_SpeedUP);
     EXPECT_EQ(controller->RedLuckBoxNum, 3);
     EXPECT_EQ(controller->isViewExchange, 1);
+    EXPECT_EQ(controller->Buy_SpeedUpGolds, 20);
+    EXPECT_EQ(controller->SpeedUPTimes, 3);
+    EXPECT_EQ(controller->Buy_SpeedUpAllTimes, 300);
+    EXPECT_EQ(controller->Watchvideo_SpeedUpAllTimes, 600);
+    EXPECT_EQ(controller->ClawMachine_BuyGolds, 15);
+    EXPECT_EQ(controller->ClawMachine_AllGoldCount, 10);
+    EXPECT_EQ(controller->ClawMachine_UserGoldCount, 4);
+    EXPECT_EQ(controller->ClawMachine_AllVideoCount, 6);
+    EXPECT_EQ(controller->ClawMachine_UserVideoCount, 1);
   }
 }
 

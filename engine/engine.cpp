@@ -431,7 +431,10 @@ void Engine::DestroyNow(std::vector<GameObject*> objects, std::vector<Component*
   for (auto& [c, flags] : info) {
     if (flags.second) RunGuarded("OnDestroy", [c = c] { c->OnDestroy(); });
   }
-  for (Component* c : order) StopRoutines(*c);  // routines started by the callbacks
+  for (Component* c : order) {
+    StopRoutines(*c);  // routines started by the callbacks
+    if (auto* collider = dynamic_cast<BoxCollider2D*>(c)) physics_.Remove(*collider);
+  }
   // 3. Free: lone components first, then the objects (with their subtrees).
   for (Component* c : lone) {
     auto& list = c->object_->components_;

@@ -292,6 +292,24 @@ std::vector<BoxCollider2D*> Physics2D::OverlapPointAll(Vec2 world) const {
   return out;
 }
 
+void Physics2D::Remove(BoxCollider2D& collider) {
+  std::vector<Contact> ended;
+  std::erase_if(contacts_, [&](const Contact& k) {
+    const bool involved = k.a.get() == &collider || k.b.get() == &collider;
+    if (involved) ended.push_back(k);
+    return involved;
+  });
+  for (const Contact& k : ended) {
+    BoxCollider2D* other = k.a.get() == &collider ? k.b.get() : k.a.get();
+    if (other == nullptr || other->destroyed()) continue;
+    for (Component* c : other->gameObject().components()) {
+      engine_.RunGuarded("contact", [&] {
+        k.trigger ? c->OnTriggerExit2D(collider) : c->OnCollisionExit2D(collider);
+      });
+    }
+  }
+}
+
 void Physics2D::Step() {
   auto send = [this](BoxCollider2D* self, BoxCollider2D* other, bool trigger, bool enter) {
     if (self == nullptr || other == nullptr) return;

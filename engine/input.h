@@ -166,6 +166,8 @@ class Physics2D {
  public:
   explicit Physics2D(Engine& engine) : engine_(engine) {}
   void Step();
+  // Ends the contacts of a collider that is going away (the other sides get their Exit).
+  void Remove(BoxCollider2D& collider);
   // Colliders whose boxes contain the point, topmost first.
   std::vector<BoxCollider2D*> OverlapPointAll(Vec2 world) const;
 

@@ -1,0 +1,485 @@
+// The account paths: cash-out (platforms, requests, records), the balance history, the
+// wallet, invitations, contacts and the reserved activities path.
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/network_url.h"
+#include "protocol/records.h"
+#include "protocol/requests.h"
+#include "server/api/account_pages.h"
+#include "server/api/account_store.h"
+#include "server/api/handlers.h"
+#include "server/core/router.h"
+#include "server/rules/account_rules.h"
+#include "server/rules/period.h"
+
+namespace server::api {
+namespace {
+
+using protocol::NetworkCommunicationURL;
+using rules::AccountText;
+using Json = nlohmann::ordered_json;
+
+// ---------------------------------------------------------------------------------------------
+// Texts the player sees (Chinese for language code 0, English otherwise).
+
+const AccountText kLoginFirst{"請先登入帳號", "Please log in first."};
+const AccountText kNotEnoughGold{"金條不足", "You do not have enough gold bars."};
+const AccountText kCashoutClosed{"提現暫停服務，請稍後再試", "Cash-out is closed for now."};
+const AccountText kNotOffered{"此提現項目已下架，請重新選擇",
+                              "This payout is no longer offered. Please choose again."};
+const AccountText kOnceOnly{"此金額每位玩家限提現一次", "This amount can be cashed out only once."};
+const AccountText kDailyRequests{"今日此平台的提現次數已用完，請明天再試",
+                                 "You have used today's cash-outs on this platform. Please try "
+                                 "again tomorrow."};
+const AccountText kDailyGold{"今日此平台的提現額度已用完，請明天再試",
+                             "You have reached today's cash-out limit on this platform. Please "
+                             "try again tomorrow."};
+const AccountText kTooManyPending{"您尚有提現申請在審核中，請待審核完成後再申請",
+                                  "You have cash-out requests under review. Please wait until "
+                                  "they are reviewed."};
+const AccountText kSubmitted{"提現申請已提交，審核通過後將於 1 至 3 個工作天內到帳",
+                             "Your cash-out request has been submitted. Once it is approved, "
+                             "the payment arrives within 1 to 3 working days."};
+const AccountText kUnderReview{"審核中", "Under review"};
+const AccountText kPaid{"已到帳", "Paid"};
+
+const AccountText kOwnCode{"不能輸入自己的邀請碼", "You cannot enter your own invitation code."};
+const AccountText kAlreadyInvited{"您已經輸入過邀請碼",
+                                  "You have already entered an invitation code."};
+const AccountText kUnknownCode{"邀請碼不存在，請確認後再輸入",
+                               "This invitation code does not exist. Please check it."};
+const AccountText kInviteAccepted{"邀請碼輸入成功，獲得 {n} 金條",
+                                  "Invitation code accepted: you received {n} gold bars."};
+
+// The message for a receiving account that does not have the platform's form.
+const AccountText& BadAccountText(rules::AccountFormat format) {
+  static const AccountText kEmail{"請輸入正確的電子郵件地址",
+                                  "Please enter a valid e-mail address."};
+  static const AccountText kWechat{"請輸入正確的微信號或手機號",
+                                   "Please enter a valid WeChat id or phone number."};
+  static const AccountText kPost{"請輸入 14 位數的郵局帳號及戶名",
+                                 "Please enter the 14-digit post office account and the holder's "
+                                 "name."};
+  static const AccountText kOctopus{"請輸入 8 或 9 位數的八達通卡號",
+                                    "Please enter the 8 or 9 digits of your Octopus card."};
+  static const AccountText kText{"請輸入收款帳號", "Please enter the receiving account."};
+  switch (format) {
+    case rules::AccountFormat::Email:
+      return kEmail;
+    case rules::AccountFormat::Wechat:
+      return kWechat;
+    case rules::AccountFormat::PostOfficeTaiwan:
+      return kPost;
+    case rules::AccountFormat::OctopusCard:
+      return kOctopus;
+    case rules::AccountFormat::Text:
+      return kText;
+  }
+  return kText;
+}
+
+// The names of ledger reasons in the balance history; an unknown reason is shown as it is.
+struct ReasonName {
+  std::string_view reason;
+  AccountText name;
+};
+const ReasonName kReasonNames[] = {
+    {"new_player", {"新手禮包", "Welcome gift"}},
+    {"level_up", {"升級獎勵", "Level-up reward"}},
+    {"level_up_extra", {"升級額外獎勵", "Level-up bonus"}},
+    {"wheel", {"幸運轉盤", "Lucky wheel"}},
+    {"sign_in", {"每日簽到", "Daily sign-in"}},
+    {"task", {"任務獎勵", "Task reward"}},
+    {"video", {"觀看影片", "Video reward"}},
+    {"video_offer", {"觀看影片", "Video reward"}},
+    {"speed_up", {"購買加速", "Speed-up"}},
+    {"claw", {"抓車機", "Claw machine"}},
+    {"flying_gift", {"飛行禮物", "Flying gift"}},
+    {"box", {"禮盒", "Gift box"}},
+    {kCashoutReason, {"提現", "Cash-out"}},
+    {kRefundReason, {"提現退回", "Cash-out refund"}},
+    {kInviterReason, {"邀請好友", "Friend invited"}},
+    {kInviteeReason, {"受邀獎勵", "Invitation reward"}},
+    {"admin_grant", {"系統發放", "Granted"}},
+};
+
+std::string ReasonText(std::string_view reason, int language) {
+  for (const ReasonName& r : kReasonNames) {
+    if (r.reason == reason) return r.name.In(language);
+  }
+  return std::string(reason);
+}
+
+std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+  return text;
+}
+
+// Percent-encoding of a text placed inside an address.
+std::string UrlEncode(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '_' || c == '.' || c == '~') {
+      out += c;
+    } else {
+      out += '%';
+      out += kHex[u >> 4];
+      out += kHex[u & 0xf];
+    }
+  }
+  return out;
+}
+
+int ClampInt(std::int64_t v) {
+  return static_cast<int>(std::clamp<std::int64_t>(v, std::numeric_limits<int>::min(),
+                                                   std::numeric_limits<int>::max()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Days in the rules' time zone.
+
+rules::TimeZone Zone(const core::Context& ctx) {
+  std::optional<rules::TimeZone> zone = rules::TimeZone::Load(ctx.rules.period.time_zone);
+  return zone ? std::move(*zone) : rules::TimeZone::Utc();
+}
+
+// The first second of the local day holding `now`.
+std::int64_t DayStart(const rules::TimeZone& zone, std::int64_t now) {
+  const std::int64_t day = zone.DayOf(now);
+  std::int64_t low = now - 2 * 86400;  // before the day's start: days are shorter than this
+  std::int64_t high = now;             // in the day
+  while (high - low > 1) {
+    const std::int64_t mid = low + (high - low) / 2;
+    (zone.DayOf(mid) >= day ? high : low) = mid;
+  }
+  return high;
+}
+
+// "2026-01-01 08:00:00" in the zone.
+std::string LocalTimeText(const rules::TimeZone& zone, std::int64_t utc) {
+  const std::int64_t local = utc + zone.OffsetAt(utc);
+  std::int64_t days = local / 86400;
+  std::int64_t secs = local % 86400;
+  if (secs < 0) {
+    secs += 86400;
+    --days;
+  }
+  std::int64_t year = 0;
+  unsigned month = 0, day = 0;
+  rules::CivilFromDays(days, year, month, day);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "%04lld-%02u-%02u %02d:%02d:%02d", static_cast<long long>(year),
+                month, day, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
+                static_cast<int>(secs % 60));
+  return buf;
+}
+
+core::Player LoadPlayer(const core::Context& ctx) {
+  std::optional<core::Player> player = ctx.players().Find(ctx.uid);
+  if (!player) throw core::BadInput("unknown player");
+  return std::move(*player);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cash-out
+
+core::Answer ExchangeView(core::Context& ctx) {
+  const int lang = ctx.language_code;
+  const rules::PayoutRules& payout = ctx.rules.account.payout;
+  protocol::ExchangeViewData view;
+  view.uploadwechat = payout.upload_path;
+  for (const rules::PayoutPlatform& p : payout.platforms) {
+    protocol::ConversionCardTypeData card;
+    card.id = static_cast<int>(p.kind);
+    card.cardId = p.card_id;
+    card.icon = p.icon.empty() ? "" : ctx.PictureUrl(p.icon);
+    card.detitle = p.detitle.In(lang);
+    card.describe = p.describe.In(lang);
+    card.title = p.title.In(lang);
+    card.lang = lang == 0 ? "zh" : "en";
+    card.detitleEn = p.detitle.en;
+    card.describeEn = p.describe.en;
+    card.currencys = p.currency;
+    for (const rules::PayoutAmount& a : p.amounts) {
+      protocol::CardItemsData item;
+      item.id = a.id;
+      item.point = ClampInt(a.point);
+      item.price = a.price;
+      item.description = a.description.In(lang);
+      item.itemSwitch = a.item_switch;
+      card.cardItems.push_back(std::move(item));
+    }
+    view.allCards.push_back(std::move(card));
+  }
+  return core::Answer::Ok(protocol::ToJson(view));
+}
+
+// Why a request breaks the platform's limits, or nullptr when it does not. Refused requests
+// were refunded and do not count.
+const AccountText* BrokenLimit(const core::Context& ctx, const rules::PayoutPlatform& platform,
+                               const rules::PayoutAmount& amount, std::int64_t today) {
+  const std::int64_t refused = static_cast<int>(CashoutStatus::NotPassed);
+  const std::int64_t review = static_cast<int>(CashoutStatus::UnderReview);
+  if (amount.once_per_player) {
+    const std::int64_t taken =
+        ctx.tx
+            .QueryOne(
+                "SELECT COUNT(*) FROM cashout_requests WHERE uid = ? AND card_id = ? AND "
+                "item_id = ? AND status <> ?",
+                {ctx.uid, std::int64_t{platform.card_id}, std::int64_t{amount.id}, refused})
+            ->Int(0);
+    if (taken > 0) return &kOnceOnly;
+  }
+  if (ctx.rules.account.payout.max_pending > 0) {
+    const std::int64_t pending =
+        ctx.tx
+            .QueryOne("SELECT COUNT(*) FROM cashout_requests WHERE uid = ? AND status = ?",
+                      {ctx.uid, review})
+            ->Int(0);
+    if (pending >= ctx.rules.account.payout.max_pending) return &kTooManyPending;
+  }
+  if (platform.daily_requests > 0 || platform.daily_gold > 0) {
+    const store::Row row = *ctx.tx.QueryOne(
+        "SELECT COUNT(*), COALESCE(SUM(point), 0) FROM cashout_requests WHERE uid = ? AND "
+        "card_id = ? AND day = ? AND status <> ?",
+        {ctx.uid, std::int64_t{platform.card_id}, today, refused});
+    if (platform.daily_requests > 0 && row.Int(0) >= platform.daily_requests) {
+      return &kDailyRequests;
+    }
+    if (platform.daily_gold > 0 && row.Int(1) + amount.point > platform.daily_gold) {
+      return &kDailyGold;
+    }
+  }
+  return nullptr;
+}
+
+core::Answer Exchange(core::Context& ctx) {
+  const auto request = ctx.Read<protocol::ExchangeRequest>();
+  const int lang = ctx.language_code;
+  const rules::PayoutRules& payout = ctx.rules.account.payout;
+
+  const core::Player player = LoadPlayer(ctx);
+  if (player.LoginState() != 1) return core::Answer::Refuse(3, kLoginFirst.In(lang));
+  if (!payout.enabled) return core::Answer::Refuse(4, kCashoutClosed.In(lang));
+
+  const rules::PayoutPlatform* platform = payout.FindPlatform(request.cardId);
+  const rules::PayoutAmount* amount =
+      platform ? rules::FindAmount(*platform, request.itemId) : nullptr;
+  if (!amount) return core::Answer::Refuse(4, kNotOffered.In(lang));
+
+  const std::string account(rules::TrimAccount(request.receiveAccounts));
+  if (!rules::IsWellFormedAccount(platform->account_format, account)) {
+    return core::Answer::Refuse(4, BadAccountText(platform->account_format).In(lang));
+  }
+
+  core::Ledger ledger = ctx.ledger();
+  if (ledger.Balance(ctx.uid) < amount->point) {
+    return core::Answer::Refuse(2, kNotEnoughGold.In(lang));
+  }
+  const rules::TimeZone zone = Zone(ctx);
+  const std::int64_t today = zone.DayOf(ctx.now);
+  if (const AccountText* broken = BrokenLimit(ctx, *platform, *amount, today)) {
+    return core::Answer::Refuse(4, broken->In(lang));
+  }
+  const std::string note = platform->title.en + " " + amount->price;
+  if (!ledger.Debit(ctx.uid, amount->point, std::string(kCashoutReason), ctx.uuid, note)) {
+    return core::Answer::Refuse(2, kNotEnoughGold.In(lang));
+  }
+  const std::int64_t id =
+      ctx.tx.QueryOne("SELECT COALESCE(MAX(id), 0) + 1 FROM cashout_requests")->Int(0);
+  ctx.tx.Exec(
+      "INSERT INTO cashout_requests (id, uid, platform_kind, card_id, item_id, platform_name, "
+      "icon, point, price, receive_account, status, reason, created_at, day, reviewed_at, "
+      "reviewer, request_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, '', ?)",
+      {id, ctx.uid, std::int64_t{static_cast<int>(platform->kind)}, std::int64_t{platform->card_id},
+       std::int64_t{amount->id}, platform->title.en, platform->icon, amount->point, amount->price,
+       account, std::int64_t{static_cast<int>(CashoutStatus::UnderReview)}, ctx.now, today,
+       ctx.uuid});
+  return core::Answer::Ok(Json::object(), kSubmitted.In(lang));
+}
+
+core::Answer ExchangeLog(core::Context& ctx) {
+  const int lang = ctx.language_code;
+  if (LoadPlayer(ctx).LoginState() != 1) return core::Answer::Refuse(2, kLoginFirst.In(lang));
+  const rules::TimeZone zone = Zone(ctx);
+  protocol::ExchangeLogData log;
+  for (const CashoutRequest& r : PlayerCashouts(ctx.tx, ctx.uid, 100)) {
+    protocol::ConversionRecordData rec;
+    rec.cardId = r.platform_kind;
+    const rules::PayoutPlatform* platform = ctx.rules.account.payout.FindPlatform(r.card_id);
+    rec.cardName = platform && static_cast<int>(platform->kind) == r.platform_kind
+                       ? platform->title.In(lang)
+                       : r.platform_name;
+    rec.cardPoint = std::to_string(r.point);
+    rec.cardPrice = r.price;
+    rec.exchangeStatus = static_cast<int>(r.status);
+    rec.description = r.status == CashoutStatus::NotPassed ? r.reason
+                      : r.status == CashoutStatus::Passed  ? kPaid.In(lang)
+                                                           : kUnderReview.In(lang);
+    rec.createTime = LocalTimeText(zone, r.created_at);
+    const std::string icon = platform && !platform->icon.empty() ? platform->icon : "";
+    rec.exchangeIcon = icon.empty() ? "" : ctx.PictureUrl(icon);
+    rec.type = std::string(CashoutStatusName(r.status));
+    rec.gameType = r.id;
+    rec.ReceiveAccountsType = r.platform_kind;
+    log.exchangeLog.push_back(std::move(rec));
+  }
+  return core::Answer::Ok(protocol::ToJson(log));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Balance history and wallet
+
+core::Answer CashLogHistory(core::Context& ctx) {
+  const int lang = ctx.language_code;
+  const rules::TimeZone zone = Zone(ctx);
+  protocol::CashLogHistoryData history;
+  for (const core::LedgerEntry& e : ctx.ledger().History(ctx.uid, 100)) {
+    protocol::BalanceOfPaymentsData line;
+    line.id = ClampInt(e.id);
+    line.rewardName = (e.change > 0 ? "+" : "") + std::to_string(e.change);
+    line.remark = ReasonText(e.reason, lang);
+    line.time = LocalTimeText(zone, e.time);
+    history.cashList.push_back(std::move(line));
+  }
+  return core::Answer::Ok(protocol::ToJson(history));
+}
+
+core::Answer MyWallet(core::Context& ctx) {
+  core::Ledger ledger = ctx.ledger();
+  const std::vector<std::string> refunds{std::string(kRefundReason)};
+  const std::int64_t start = DayStart(Zone(ctx), ctx.now);
+  protocol::MyWalletInfo wallet;
+  wallet.rewardCount = ClampInt(
+      ledger.CreditedBetween(ctx.uid, 0, std::numeric_limits<std::int64_t>::max(), refunds));
+  wallet.rewardCountToday = ClampInt(ledger.CreditedBetween(ctx.uid, start, ctx.now + 1, refunds));
+  wallet.userBullion = ClampInt(ledger.Balance(ctx.uid));
+  wallet.isExchange = ctx.rules.account.payout.enabled;
+  return core::Answer::Ok(protocol::ToJson(wallet));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Invitations
+
+core::Answer InviteView(core::Context& ctx) {
+  const int lang = ctx.language_code;
+  const rules::InviteRules& invite = ctx.rules.account.invite;
+  const core::Player player = LoadPlayer(ctx);
+  const store::Row given = *ctx.tx.QueryOne(
+      "SELECT COUNT(*), COALESCE(SUM(inviter_reward), 0) FROM invitations WHERE inviter_uid = ?",
+      {ctx.uid});
+  const std::optional<store::Row> received =
+      ctx.tx.QueryOne("SELECT invitee_reward FROM invitations WHERE invitee_uid = ?", {ctx.uid});
+
+  protocol::InviteViewData view;
+  protocol::InviteInfo& info = view.inviteInfo;
+  info.inviteReward = ClampInt(given.Int(1) + (received ? received->Int(0) : 0));
+  info.inviteNumber = ClampInt(given.Int(0));
+  info.inviteCode = player.invite_code;
+  info.shareTitle = ReplaceAll(invite.share_title.In(lang), "{code}", player.invite_code);
+  info.shareContent = ReplaceAll(invite.share_content.In(lang), "{code}", player.invite_code);
+  info.shareUrl = ReplaceAll(invite.share_url, "{code}", UrlEncode(player.invite_code));
+  info.inviteImage = invite.image.empty() ? "" : ctx.PictureUrl(invite.image);
+  info.disabled = received.has_value();
+  return core::Answer::Ok(protocol::ToJson(view));
+}
+
+core::Answer Invite(core::Context& ctx) {
+  const auto request = ctx.Read<protocol::InviteRequest>();
+  const int lang = ctx.language_code;
+  const rules::InviteRules& rules = ctx.rules.account.invite;
+  const core::Player player = LoadPlayer(ctx);
+  if (rules.require_login && player.LoginState() != 1) {
+    return core::Answer::Refuse(2, kLoginFirst.In(lang));
+  }
+  if (ctx.tx.QueryOne("SELECT 1 FROM invitations WHERE invitee_uid = ?", {ctx.uid})) {
+    return core::Answer::Refuse(4, kAlreadyInvited.In(lang));
+  }
+  const std::string code(rules::TrimAccount(request.inviteCode));
+  if (code == player.invite_code) return core::Answer::Refuse(3, kOwnCode.In(lang));
+  core::Players players = ctx.players();
+  std::optional<std::int64_t> inviter =
+      code.empty() || code.size() > 64 ? std::nullopt : players.FindByInviteCode(code);
+  if (!inviter) return core::Answer::Refuse(5, kUnknownCode.In(lang));
+  if (*inviter == ctx.uid) return core::Answer::Refuse(3, kOwnCode.In(lang));
+
+  ctx.tx.Exec(
+      "INSERT INTO invitations (invitee_uid, inviter_uid, invite_code, inviter_reward, "
+      "invitee_reward, created_at, request_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {ctx.uid, *inviter, code, rules.inviter_reward, rules.invitee_reward, ctx.now, ctx.uuid});
+  core::Ledger ledger = ctx.ledger();
+  const std::string note =
+      "uid " + std::to_string(ctx.uid) + " entered uid " + std::to_string(*inviter) + "'s code";
+  if (rules.inviter_reward > 0) {
+    ledger.Credit(*inviter, rules.inviter_reward, std::string(kInviterReason), ctx.uuid, note);
+  }
+  if (rules.invitee_reward > 0) {
+    ledger.Credit(ctx.uid, rules.invitee_reward, std::string(kInviteeReason), ctx.uuid, note);
+  }
+  protocol::InviteRewardData reward;
+  reward.reward = ClampInt(rules.invitee_reward);
+  return core::Answer::Ok(
+      protocol::ToJson(reward),
+      ReplaceAll(kInviteAccepted.In(lang), "{n}", std::to_string(rules.invitee_reward)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Contacts and activities
+
+core::Answer ContactUs(core::Context& ctx) {
+  const int lang = ctx.language_code;
+  const rules::AccountRules& account = ctx.rules.account;
+  protocol::ContactUsData data;
+  for (const rules::ContactChannel& c : account.contacts) {
+    protocol::contactUs entry;
+    entry.url = c.url;
+    entry.name = c.name.In(lang);
+    data.contactUs.push_back(std::move(entry));
+  }
+  data.privacyPolicyUrl = account.privacy.path;
+  data.privacyPolicyName = account.privacy.name.In(lang);
+  return core::Answer::Ok(protocol::ToJson(data));
+}
+
+core::Answer AppActivities(core::Context&) {
+  return core::Answer::Ok(Json::array());
+}
+
+}  // namespace
+
+std::optional<std::string> AccountPage(const rules::RulesConfig& rules, std::string_view path) {
+  if (path != rules.account.privacy.path) return std::nullopt;
+  return rules::RenderPrivacyPage(rules.account.privacy);
+}
+
+void RegisterAccountHandlers(core::Router& router) {
+  const core::RouteOptions player{.needs_player = true, .idempotent = false};
+  const core::RouteOptions action{.needs_player = true, .idempotent = true};
+  const core::RouteOptions open{.needs_player = false, .idempotent = false};
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONVERSIONINFO), ExchangeView,
+             player);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION), Exchange, action);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSIONRECORDS), ExchangeLog,
+             player);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_BANACEOFPAUMENTS_INFO),
+             CashLogHistory, player);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_MYWALLET), MyWallet, player);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO), InviteView, player);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND), Invite, action);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO), ContactUs, open);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO), AppActivities, open);
+}
+
+}  // namespace server::api

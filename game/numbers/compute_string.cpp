@@ -118,18 +118,34 @@ std::string MultiplyMagnitudes(std::string_view a, std::string_view b) {
   return StripLeadingZeros(product);
 }
 
-// Truncated quotient a / b for b != 0 (long division, one quotient digit per dividend digit).
+// Truncated quotient a / b for b != 0: long division, one quotient digit per dividend digit
+// found by subtracting b from the running remainder at most nine times.
 std::string DivideMagnitudes(std::string_view a, std::string_view b) {
   if (CompareMagnitudes(a, b) < 0) return "0";
+  const std::size_t m = b.size();
+  // The remainder stays below 10 * b, so m + 1 digits (most significant first) hold it.
+  std::vector<int8_t> remainder(m + 1, 0);
+  std::vector<int8_t> divisor(m + 1, 0);
+  for (std::size_t k = 0; k < m; ++k) divisor[k + 1] = static_cast<int8_t>(b[k] - '0');
+  const auto not_below_divisor = [&] {
+    for (std::size_t k = 0; k <= m; ++k) {
+      if (remainder[k] != divisor[k]) return remainder[k] > divisor[k];
+    }
+    return true;
+  };
   std::string quotient;
   quotient.reserve(a.size());
-  std::string remainder = "0";
   for (const char digit : a) {
-    remainder = remainder == "0" ? std::string(1, digit) : remainder + digit;
-    remainder = StripLeadingZeros(remainder);
+    std::rotate(remainder.begin(), remainder.begin() + 1, remainder.end());
+    remainder[m] = static_cast<int8_t>(digit - '0');
     char q = '0';
-    while (CompareMagnitudes(remainder, b) >= 0) {
-      remainder = SubtractMagnitudes(remainder, b);
+    while (not_below_divisor()) {
+      int borrow = 0;
+      for (std::size_t k = m + 1; k-- > 0;) {
+        int t = remainder[k] - divisor[k] - borrow;
+        borrow = t < 0 ? 1 : 0;
+        remainder[k] = static_cast<int8_t>(t < 0 ? t + 10 : t);
+      }
       ++q;
     }
     quotient.push_back(q);

@@ -89,6 +89,13 @@ TEST(ComputeStringIntTest, ArithmeticBeyondSixtyFourBits) {
   EXPECT_EQ(((a * b + 12345) % b).Body(), "12345");
   EXPECT_EQ(((0 - a * b) / a).Body(), "-" + b.Body());
 
+  // Over a thousand digits: (10^1500 - 1)^2 == 10^3000 - 2 * 10^1500 + 1.
+  const ComputeStringInt nines(std::string(1500, '9'));
+  const ComputeStringInt square = nines * nines;
+  EXPECT_EQ(square.Body(), std::string(1499, '9') + "8" + std::string(1499, '0') + "1");
+  EXPECT_EQ((square / nines).Body(), nines.Body());
+  EXPECT_EQ(((square + 5) % nines).Body(), "5");
+
   ComputeStringInt power = 1;
   for (int i = 0; i < 128; ++i) power = power * 2;
   EXPECT_EQ(power.Body(), "340282366920938463463374607431768211456");

@@ -1,7 +1,196 @@
+// The game-state paths: loading and saving the board and shop, level-ups, speed-ups, flying
+// gifts, the country list and the install attribution.
+#include <algorithm>
+#include <string>
+
 #include "server/api/handlers.h"
+#include "server/rules/config.h"
+#include "server/rules/progress.h"
+#include "server/rules/save_checks.h"
+#include "server/rules/texts.h"
 
 namespace server::api {
+namespace {
 
-void RegisterGameHandlers(core::Router&) {}
+using nlohmann::ordered_json;
+using rules::TaskEvent;
+namespace texts = rules::texts;
+
+constexpr std::size_t kMaxAttributionBytes = 2048;
+
+core::Player LoadPlayer(core::Context& ctx) {
+  auto player = ctx.players().Find(ctx.uid);
+  if (!player) throw core::BadInput("unknown player");
+  return *player;
+}
+
+void Record(core::Context& ctx, TaskEvent event, std::int64_t count = 1) {
+  rules::RecordTaskProgress(ctx.tx, ctx.rules, ctx.uid, event, count, ctx.now);
+}
+
+// Writes what a reward request decided, keyed by its request id.
+void RecordReward(core::Context& ctx, std::string_view kind, std::int64_t item, int reward_type,
+                  std::int64_t amount) {
+  ctx.tx.Exec(
+      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
+}
+
+ordered_json SpeedInfo(core::Context& ctx) {
+  const rules::SpeedUpRules& r = ctx.rules.speed_up;
+  return {
+      {"coin", r.gold_price},
+      {"allCount", r.per_day},
+      {"useCount", rules::DailyUsed(ctx.tx, ctx.rules, ctx.uid, rules::kSpeedUpCounter, ctx.now)},
+      {"coinTime", r.gold_seconds},
+      {"videoTime", r.video_seconds}};
+}
+
+core::Answer UserGameInfo(core::Context& ctx) {
+  core::Player p = LoadPlayer(ctx);
+  // A player always has a board and a full shop; one that somehow lost them gets the starting
+  // ones, since the game cannot build its shop without the list.
+  std::string board =
+      p.game_info.empty() ? rules::NewPlayerGameInfo(ctx.rules.new_player) : p.game_info;
+  std::string shop = p.goods_info && !p.goods_info->empty()
+                         ? *p.goods_info
+                         : rules::NewPlayerGoodsInfo(ctx.rules.new_player, ctx.language_code);
+  return core::Answer::Ok({{"nextReward", rules::NextRewardText(ctx.rules.level_up, p.user_level)},
+                           {"boxReward", ctx.rules.flying_gift.reward_seconds},
+                           {"gameInfo", board},
+                           {"goodsInfo", shop}});
+}
+
+core::Answer SaveGameInfo(core::Context& ctx) {
+  core::Player p = LoadPlayer(ctx);
+  core::SavedGame game;
+  std::string error;
+  if (!rules::CheckBoardText(ctx.String("gameInfo"), game.game_info, error)) {
+    throw core::BadInput("gameInfo: " + error);
+  }
+  std::vector<int> levels;
+  if (auto shop = ctx.OptString("goodsInfo")) {
+    std::string compact;
+    if (!rules::CheckShopText(*shop, compact, levels, error)) {
+      throw core::BadInput("goodsInfo: " + error);
+    }
+    game.goods_info = std::move(compact);
+  } else {
+    // A save without a shop list keeps the stored one: the game cannot start without it.
+    game.goods_info = p.goods_info;
+  }
+  game.use_car_id = static_cast<int>(ctx.Int("useCarId", -1, rules::kParkingSpaces - 1));
+  game.coins = ctx.Decimal("coin");
+  game.earnings_speeds = ctx.Decimal("earningsSpeed");
+  if (!rules::IsDecimalText(game.coins)) throw core::BadInput("coin: too many digits");
+  if (!rules::IsDecimalText(game.earnings_speeds)) {
+    throw core::BadInput("earningsSpeed: too many digits");
+  }
+  // The game's countdown keeps running below zero while no speed-up runs; nothing is left then.
+  game.speed_count_down = static_cast<int>(std::max<std::int64_t>(0, ctx.Int("speedCountDown")));
+  game.lucky_box = static_cast<int>(ctx.Int("boxNum", 0, 1'000'000));
+
+  if (!levels.empty() && p.goods_info) {
+    Record(ctx, TaskEvent::kPurchase,
+           rules::PurchasesBetween(rules::ShopLevels(*p.goods_info), levels));
+  }
+  ctx.players().SaveGame(ctx.uid, game, ctx.now);
+  return core::Answer::Ok();
+}
+
+core::Answer UpdateLevel(core::Context& ctx) {
+  core::Player p = LoadPlayer(ctx);
+  const int level = static_cast<int>(ctx.Int("carLevel", 1, rules::kMaxCarIndex));
+  const bool doubled = ctx.Bool("isDouble");
+  if (level <= p.user_level) return core::Answer::Refuse(0, ctx.Text(texts::kLevelAlreadyClaimed));
+  if (level != p.user_level + 1) return core::Answer::Refuse(0, ctx.Text(texts::kLevelNotReached));
+
+  const rules::LevelReward reward = rules::LevelRewardFor(ctx.rules.level_up, level);
+  const std::int64_t gold = std::int64_t{reward.plain} + (doubled ? reward.extra : 0);
+  if (gold > 0) {
+    ctx.ledger().Credit(ctx.uid, gold, "level_up", ctx.uuid,
+                        "level " + std::to_string(level + 1) + (doubled ? " (video)" : ""));
+  }
+  ctx.players().SetUserLevel(ctx.uid, level);
+  RecordReward(ctx, "level_up", level, doubled ? 1 : 0, gold);
+  Record(ctx, TaskEvent::kLevelUp);
+  return core::Answer::Ok({{"nextReward", rules::NextRewardText(ctx.rules.level_up, level)},
+                           {"boxReward", ctx.rules.flying_gift.reward_seconds}});
+}
+
+core::Answer UserSpeedInfo(core::Context& ctx) {
+  return core::Answer::Ok({{"speedInfo", SpeedInfo(ctx)}});
+}
+
+core::Answer UseSpeed(core::Context& ctx) {
+  core::Player p = LoadPlayer(ctx);
+  const int type = static_cast<int>(ctx.Int("type", 1, 2));
+  const rules::SpeedUpRules& r = ctx.rules.speed_up;
+  if (rules::DailyUsed(ctx.tx, ctx.rules, ctx.uid, rules::kSpeedUpCounter, ctx.now) >= r.per_day) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNoSpeedUps));
+  }
+  if (type == 2 && r.gold_price > 0 &&
+      !ctx.ledger().Debit(ctx.uid, r.gold_price, "speed_up", ctx.uuid, "speed-up")) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNotEnoughGold));
+  }
+  rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, rules::kSpeedUpCounter, ctx.now);
+  // The game adds the seconds itself and saves them later; the stored rest follows it now so
+  // that a game that quits without saving keeps the speed-up.
+  const int seconds = type == 1 ? r.video_seconds : r.gold_seconds;
+  ctx.players().SetSpeedCountDown(ctx.uid, std::max(0, p.speed_count_down) + seconds);
+  RecordReward(ctx, "speed_up", type, type, seconds);
+  Record(ctx, TaskEvent::kSpeedUp);
+  return core::Answer::Ok();
+}
+
+core::Answer BoxInfo(core::Context& ctx) {
+  return core::Answer::Ok(
+      {{"boxReward", ctx.rules.flying_gift.reward_seconds},
+       {"boxNum", rules::FlyingGiftsLeft(ctx.tx, ctx.rules, ctx.uid, ctx.now)}});
+}
+
+core::Answer BoxReward(core::Context& ctx) {
+  LoadPlayer(ctx);
+  if (rules::FlyingGiftsLeft(ctx.tx, ctx.rules, ctx.uid, ctx.now) <= 0) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNoFlyingGifts));
+  }
+  rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, rules::kFlyingGiftCounter, ctx.now);
+  RecordReward(ctx, "flying_gift", 0, 0, ctx.rules.flying_gift.reward_seconds);
+  Record(ctx, TaskEvent::kFlyingGift);
+  return core::Answer::Ok();
+}
+
+core::Answer Area(core::Context&) {
+  return core::Answer::Ok({{"list", ordered_json::array()}});
+}
+
+core::Answer AppsflyerInstall(core::Context& ctx) {
+  LoadPlayer(ctx);
+  std::string text = ctx.String("inviteCode");
+  if (text.size() > kMaxAttributionBytes) throw core::BadInput("inviteCode: too long");
+  // The first attribution of a player is the one of the install; later reports change nothing.
+  ctx.tx.Exec(
+      "INSERT INTO rules_attributions (uid, attribution, time) VALUES (?, ?, ?) "
+      "ON CONFLICT (uid) DO NOTHING",
+      {ctx.uid, text, ctx.now});
+  return core::Answer::Ok();
+}
+
+}  // namespace
+
+void RegisterGameHandlers(core::Router& router) {
+  const core::RouteOptions player{.needs_player = true, .idempotent = false};
+  const core::RouteOptions once{.needs_player = true, .idempotent = true};
+  router.Add("/velotrixGame/userGameInfo", UserGameInfo, player);
+  router.Add("/velotrixGame/saveGameInfo", SaveGameInfo, player);
+  router.Add("/velotrixGame/updateLevel", UpdateLevel, once);
+  router.Add("/velotrixReward/userSpeedInfo", UserSpeedInfo, player);
+  router.Add("/velotrixReward/userSpeed", UseSpeed, once);
+  router.Add("/velotrixReward/boxInfo", BoxInfo, once);
+  router.Add("/velotrixReward/boxReward", BoxReward, once);
+  router.Add("/ios/area", Area, {.needs_player = false, .idempotent = false});
+  router.Add("/userCenter/appsflyerInstall", AppsflyerInstall, player);
+}
 
 }  // namespace server::api

@@ -1,7 +1,299 @@
+// The reward paths: lucky wheel, sign-in week, tasks, the shop's video offers and the claw
+// machine. The server decides every outcome and keeps every counter.
+#include <string>
+
 #include "server/api/handlers.h"
+#include "server/rules/config.h"
+#include "server/rules/decisions.h"
+#include "server/rules/progress.h"
+#include "server/rules/texts.h"
 
 namespace server::api {
+namespace {
 
-void RegisterRewardHandlers(core::Router&) {}
+using nlohmann::ordered_json;
+using rules::TaskEvent;
+namespace texts = rules::texts;
+
+core::Player LoadPlayer(core::Context& ctx) {
+  auto player = ctx.players().Find(ctx.uid);
+  if (!player) throw core::BadInput("unknown player");
+  return *player;
+}
+
+void Record(core::Context& ctx, TaskEvent event) {
+  rules::RecordTaskProgress(ctx.tx, ctx.rules, ctx.uid, event, 1, ctx.now);
+}
+
+void RecordReward(core::Context& ctx, std::string_view kind, std::int64_t item, int reward_type,
+                  std::int64_t amount) {
+  ctx.tx.Exec(
+      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
+}
+
+int Used(core::Context& ctx, std::string_view counter) {
+  return rules::DailyUsed(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
+}
+
+std::int64_t Today(core::Context& ctx) {
+  return rules::DayOf(ctx.rules, ctx.now);
+}
+
+// --- Lucky wheel -----------------------------------------------------------------------------
+
+ordered_json SlotJson(core::Context& ctx, const rules::WheelSlot& slot) {
+  return {{"id", slot.id},
+          {"rewardNum", slot.reward_num},
+          {"rewardType", static_cast<int>(slot.reward_type)},
+          {"rewardName", ctx.Text(slot.name)},
+          {"image", ctx.PictureUrl(slot.image)}};
+}
+
+core::Answer WheelItems(core::Context& ctx) {
+  ordered_json slots = ordered_json::array();
+  for (const rules::WheelSlot& slot : ctx.rules.wheel.slots) slots.push_back(SlotJson(ctx, slot));
+  return core::Answer::Ok({{"luckRoundInfo",
+                            {{"truntable", slots},
+                             {"luckyCount", Used(ctx, rules::kWheelCounter)},
+                             {"luckyRoundDiskCount", ctx.rules.wheel.spins_per_day}}}});
+}
+
+core::Answer WheelSpin(core::Context& ctx) {
+  LoadPlayer(ctx);
+  const rules::WheelRules& w = ctx.rules.wheel;
+  if (Used(ctx, rules::kWheelCounter) >= w.spins_per_day) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNoSpins));
+  }
+  const rules::WheelSlot& slot = w.slots.at(rules::DrawWheelSlot(w, ctx.random.engine()));
+  // Gold is credited here; coins (a multiple of the board's earnings, which the game knows)
+  // and red boxes (which the game adds to its saved count) are recorded with the outcome.
+  if (slot.reward_type == rules::WheelRewardType::kGold && slot.reward_num > 0) {
+    ctx.ledger().Credit(ctx.uid, slot.reward_num, "wheel", ctx.uuid, "lucky wheel");
+  }
+  const int used = rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, rules::kWheelCounter, ctx.now);
+  RecordReward(ctx, "wheel", slot.id, static_cast<int>(slot.reward_type), slot.reward_num);
+  Record(ctx, TaskEvent::kSpin);
+  return core::Answer::Ok({{"item", SlotJson(ctx, slot)},
+                           {"luckyCount", used},
+                           {"luckyRoundDiskCount", w.spins_per_day}},
+                          texts::Fill(ctx.Text(texts::kWheelWon), "", ctx.Text(slot.name)));
+}
+
+// --- Sign-in ---------------------------------------------------------------------------------
+
+rules::SignInState LoadSignIn(core::Context& ctx) {
+  rules::SignInState state;
+  if (auto row = ctx.tx.QueryOne("SELECT last_day, position FROM rules_sign_in WHERE uid = ?",
+                                 {ctx.uid})) {
+    state.last_day = row->Int(0);
+    state.position = static_cast<int>(row->Int(1));
+  }
+  return state;
+}
+
+core::Answer SignView(core::Context& ctx) {
+  const rules::SignInWeek week = rules::ViewSignIn(ctx.rules.sign_in, LoadSignIn(ctx), Today(ctx));
+  ordered_json list = ordered_json::array();
+  for (int day = 1; day <= rules::kSignInDays; ++day) {
+    list.push_back({{"id", day},
+                    {"uid", ctx.uid},
+                    {"signDay", day},
+                    {"signReward", ctx.rules.sign_in.rewards.at(day - 1)},
+                    {"signStatus", week.status[day - 1]},
+                    {"signRewardType", 1}});
+  }
+  return core::Answer::Ok({{"signList", list}});
+}
+
+core::Answer Sign(core::Context& ctx) {
+  LoadPlayer(ctx);
+  const int day = static_cast<int>(ctx.Int("signDay", 1, rules::kSignInDays));
+  rules::SignInState state = LoadSignIn(ctx);
+  switch (rules::SignIn(ctx.rules.sign_in, state, Today(ctx), day)) {
+    case rules::SignOutcome::kAlreadySigned:
+      return core::Answer::Refuse(2, ctx.Text(texts::kSignedToday));
+    case rules::SignOutcome::kWrongDay:
+      return core::Answer::Refuse(2,
+                                  texts::Fill(ctx.Text(texts::kWrongSignDay), std::to_string(day)));
+    case rules::SignOutcome::kSigned:
+      break;
+  }
+  const int reward = ctx.rules.sign_in.rewards.at(day - 1);
+  if (reward > 0) {
+    ctx.ledger().Credit(ctx.uid, reward, "sign_in", ctx.uuid, "sign-in day " + std::to_string(day));
+  }
+  ctx.tx.Exec(
+      "INSERT INTO rules_sign_in (uid, last_day, position, total) VALUES (?, ?, ?, 1) "
+      "ON CONFLICT (uid) DO UPDATE SET last_day = excluded.last_day, "
+      "position = excluded.position, total = rules_sign_in.total + 1",
+      {ctx.uid, state.last_day, std::int64_t{state.position}});
+  RecordReward(ctx, "sign_in", day, 1, reward);
+  Record(ctx, TaskEvent::kSignIn);
+  return core::Answer::Ok({}, texts::Fill(ctx.Text(texts::kSigned), std::to_string(reward)));
+}
+
+// --- Tasks -----------------------------------------------------------------------------------
+
+// The period a task's claim belongs to: today for daily tasks, 0 for game tasks.
+std::int64_t ClaimPeriod(core::Context& ctx, rules::TaskKind kind) {
+  return kind == rules::TaskKind::kDaily ? Today(ctx) : 0;
+}
+
+bool Received(core::Context& ctx, const rules::TaskRule& task, rules::TaskKind kind) {
+  return ctx.tx
+      .QueryOne("SELECT 1 FROM rules_task_claims WHERE uid = ? AND task_id = ? AND period = ?",
+                {ctx.uid, std::int64_t{task.id}, ClaimPeriod(ctx, kind)})
+      .has_value();
+}
+
+std::int64_t Progress(core::Context& ctx, const rules::TaskRule& task, rules::TaskKind kind) {
+  rules::EventCount c = rules::EventCountOf(ctx.tx, ctx.rules, ctx.uid, task.event, ctx.now);
+  return kind == rules::TaskKind::kDaily ? c.today : c.total;
+}
+
+ordered_json TaskList(core::Context& ctx, const std::vector<rules::TaskRule>& list,
+                      rules::TaskKind kind) {
+  ordered_json out = ordered_json::array();
+  for (const rules::TaskRule& task : list) {
+    const rules::TaskStatus s =
+        rules::TaskStatusOf(task, Progress(ctx, task, kind), Received(ctx, task, kind));
+    out.push_back({{"taskId", task.id},
+                   {"taskTitle", ctx.Text(task.title)},
+                   {"jumpType", task.jump_type},
+                   {"rewardIcon", task.icon.empty() ? std::string() : ctx.PictureUrl(task.icon)},
+                   {"rewardNum", task.reward},
+                   {"finished", s.finished ? 1 : 0},
+                   {"received", s.received ? 1 : 0},
+                   {"taskCount", task.target},
+                   {"taskNum", s.task_num}});
+  }
+  return out;
+}
+
+core::Answer TaskView(core::Context& ctx) {
+  return core::Answer::Ok(
+      {{"dailyTaskList", TaskList(ctx, ctx.rules.tasks.daily, rules::TaskKind::kDaily)},
+       {"gameTaskList", TaskList(ctx, ctx.rules.tasks.game, rules::TaskKind::kGame)}});
+}
+
+core::Answer TaskReward(core::Context& ctx) {
+  LoadPlayer(ctx);
+  const auto id = ctx.Int("taskId");
+  const auto kind = static_cast<rules::TaskKind>(ctx.Int("taskType", 1, 2));
+  const rules::TaskRule* task = rules::FindTask(ctx.rules.tasks, static_cast<int>(id), kind);
+  const std::int64_t progress = task ? Progress(ctx, *task, kind) : 0;
+  const bool received = task && Received(ctx, *task, kind);
+  switch (rules::ClaimTask(task, progress, received)) {
+    case rules::TaskClaimOutcome::kUnknownTask:
+      return core::Answer::Refuse(0, ctx.Text(texts::kUnknownTask));
+    case rules::TaskClaimOutcome::kNotFinished:
+      return core::Answer::Refuse(0, ctx.Text(texts::kTaskNotFinished));
+    case rules::TaskClaimOutcome::kAlreadyReceived:
+      return core::Answer::Refuse(0, ctx.Text(texts::kTaskReceived));
+    case rules::TaskClaimOutcome::kGranted:
+      break;
+  }
+  if (task->reward > 0) {
+    ctx.ledger().Credit(ctx.uid, task->reward, "task", ctx.uuid,
+                        "task " + std::to_string(task->id));
+  }
+  ctx.tx.Exec(
+      "INSERT INTO rules_task_claims (uid, task_id, period, reward, time, request_id) "
+      "VALUES (?, ?, ?, ?, ?, ?)",
+      {ctx.uid, std::int64_t{task->id}, ClaimPeriod(ctx, kind), std::int64_t{task->reward}, ctx.now,
+       ctx.uuid});
+  return core::Answer::Ok({},
+                          texts::Fill(ctx.Text(texts::kTaskReward), std::to_string(task->reward)));
+}
+
+// --- Shop video offers -------------------------------------------------------------------------
+
+core::Answer VideoView(core::Context& ctx) {
+  ordered_json list = ordered_json::array();
+  for (const rules::VideoOffer& o : ctx.rules.video_offers.offers) {
+    list.push_back({{"videoNum", o.videos_per_day},
+                    {"videoCount", Used(ctx, rules::VideoOfferCounter(o.type))},
+                    {"reward", o.reward},
+                    {"type", o.type},
+                    {"rewardType", o.reward_type},
+                    {"rewardName", ctx.Text(o.name)}});
+  }
+  return core::Answer::Ok({{"shopVideoInfo", list}});
+}
+
+core::Answer VideoReward(core::Context& ctx) {
+  LoadPlayer(ctx);
+  const auto reward_type = ctx.Int("rewardType");
+  const auto type = ctx.Int("type");
+  const rules::VideoOffer* offer =
+      rules::FindVideoOffer(ctx.rules.video_offers, static_cast<int>(type));
+  if (!offer || offer->reward_type != reward_type) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kUnknownOffer));
+  }
+  const std::string counter = rules::VideoOfferCounter(offer->type);
+  if (Used(ctx, counter) >= offer->videos_per_day) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNoMoreVideos));
+  }
+  if (offer->reward > 0) {
+    ctx.ledger().Credit(ctx.uid, offer->reward, "video_offer", ctx.uuid, "shop video");
+  }
+  rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
+  RecordReward(ctx, "video_offer", offer->type, offer->reward_type, offer->reward);
+  Record(ctx, TaskEvent::kVideoOffer);
+  return core::Answer::Ok(
+      {}, texts::Fill(ctx.Text(texts::kVideoReward), std::to_string(offer->reward)));
+}
+
+// --- Claw machine ----------------------------------------------------------------------------
+
+core::Answer ClawView(core::Context& ctx) {
+  const rules::ClawRules& c = ctx.rules.claw;
+  return core::Answer::Ok({{"GrabCarInfo",
+                            {{"coin", c.gold_price},
+                             {"allGoldCount", c.gold_plays_per_day},
+                             {"useGoldCount", Used(ctx, rules::kClawGoldCounter)},
+                             {"allVideoCount", c.video_plays_per_day},
+                             {"useVideoCount", Used(ctx, rules::kClawVideoCounter)}}}});
+}
+
+core::Answer ClawPlay(core::Context& ctx) {
+  core::Player p = LoadPlayer(ctx);
+  const int type = static_cast<int>(ctx.Int("type", 1, 2));
+  const rules::ClawRules& c = ctx.rules.claw;
+  if (p.user_level < c.unlock_level) return core::Answer::Refuse(0, ctx.Text(texts::kClawLocked));
+  const bool by_gold = type == 2;
+  const std::string_view counter = by_gold ? rules::kClawGoldCounter : rules::kClawVideoCounter;
+  if (Used(ctx, counter) >= (by_gold ? c.gold_plays_per_day : c.video_plays_per_day)) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNoClawPlays));
+  }
+  if (by_gold && c.gold_price > 0 &&
+      !ctx.ledger().Debit(ctx.uid, c.gold_price, "claw", ctx.uuid, "claw machine")) {
+    return core::Answer::Refuse(0, ctx.Text(texts::kNotEnoughGold));
+  }
+  const int car = rules::DrawClawCar(c, p.user_level, ctx.random.engine());
+  rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
+  RecordReward(ctx, "claw", car, type, by_gold ? c.gold_price : 0);
+  Record(ctx, TaskEvent::kClawPlay);
+  return core::Answer::Ok({{"rewardCar", car}});
+}
+
+}  // namespace
+
+void RegisterRewardHandlers(core::Router& router) {
+  const core::RouteOptions player{.needs_player = true, .idempotent = false};
+  const core::RouteOptions once{.needs_player = true, .idempotent = true};
+  router.Add("/roulette/item", WheelItems, player);
+  router.Add("/roulette/getLuckyReward", WheelSpin, once);
+  router.Add("/velotrixReward/signView", SignView, player);
+  router.Add("/velotrixReward/sign", Sign, once);
+  router.Add("/velotrixGame/TaskCenter/dailyTaskView", TaskView, player);
+  router.Add("/velotrixGame/TaskCenter/taskReward", TaskReward, once);
+  router.Add("/velotrixReward/gameVideoView", VideoView, player);
+  router.Add("/velotrixReward/gameVideoReward", VideoReward, once);
+  router.Add("/velotrixReward/grabCarView", ClawView, player);
+  router.Add("/velotrixReward/grabReward", ClawPlay, once);
+}
 
 }  // namespace server::api

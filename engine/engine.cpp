@@ -539,8 +539,10 @@ void Engine::ReplaceScene(const std::string& name) {
 Component* Engine::FindSingleton(std::type_index type) const {
   auto it = singletons_.find(type);
   if (it == singletons_.end()) return nullptr;
-  Component* c = it->second.get();
-  return (c && !c->destroyed_) ? c : nullptr;
+  // A singleton that is being destroyed is still returned while its memory lives (the
+  // OnDisable/OnDestroy callbacks of the same batch commonly unsubscribe from it); once freed
+  // the reference is dead and the next access finds or creates another.
+  return it->second.get();
 }
 
 void Engine::SetSingleton(std::type_index type, Component* instance) {

@@ -24,7 +24,8 @@ std::string TypeName(const std::type_info& type);
 
 // One live instance of a component type per running engine.
 //
-// Instance(engine): the registered instance when it is alive and not destroyed; otherwise any
+// Instance(engine): the registered instance while it exists (also during the callbacks of its
+// own destruction, so that OnDestroy code can still unsubscribe from it); otherwise any
 // live T in the scene tree (inactive objects too), which becomes the instance; otherwise a new
 // root object "Singleton of " + TypeName(T) with a new T. A T that wakes registers itself
 // (a later T takes over). A derived class that overrides Awake calls SceneSingleton<T>::Awake()

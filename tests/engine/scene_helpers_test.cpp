@@ -301,3 +301,27 @@ TEST(EngineSceneHelpers, DontDestoryKeepsItsObjectFromStartOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Subscribes while enabled, like the game's UI hub.
+struct Subscriber : engine::Component {
+  EventManager::event_handler handler = [](const std::string&, const std::any&) {};
+  void OnEnable() override { Instance<EventManager>().add_listener("coinChage_event", handler); }
+  void OnDestroy() override {
+    Instance<EventManager>().remove_listener("coinChage_event", handler);
+  }
+};
+
+TEST(EngineSceneHelpers, OnDestroyCanStillReachASingletonDyingInTheSameSceneChange) {
+  World w;
+  w.engine->RegisterScene("MainScene", [](Engine&) {});
+  auto& em = EventManager::Instance(*w.engine);
+  w.engine->CreateObject("hub")->AddComponent<Subscriber>();
+  EXPECT_EQ(em.listener_count("coinChage_event"), 1u);
+  w.engine->LoadScene("MainScene");
+  w.engine->Tick(0.1);
+  EXPECT_TRUE(w.engine->roots().empty()) << "no stray singleton is made for the new scene";
+}
+
+}  // namespace

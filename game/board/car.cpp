@@ -1,6 +1,7 @@
 #include "game/board/car.h"
 
 #include <any>
+#include <utility>
 
 #include "engine/engine.h"
 #include "engine/scene_helpers.h"
@@ -10,9 +11,10 @@
 
 namespace game {
 
-void Car::setCarDate(int carIndex, const std::string& sprite, const std::string& name) {
+void Car::setCarDate(int carIndex, std::shared_ptr<const engine::Sprite> picture,
+                     const std::string& name) {
   index = carIndex;
-  spritePath = sprite;
+  sprite = std::move(picture);
   labelText = name;
   auto& controller = Controller::Instance(engine());
   BuyCarCoins = controller.GetCurCarBuyCoins(index);

@@ -6,11 +6,13 @@
 // the animations belong to the car's own behaviour and are not here yet.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/protected.h"
+#include "engine/resources.h"
 #include "engine/weak.h"
 #include "game/core/bignum_bridge.h"
 
@@ -35,13 +37,14 @@ class Car : public engine::Cloneable<Car> {
   // The car is the car on the road / is being dragged.
   bool isLight = false;
   bool isDrag = false;
-  // The sprite resource path and the label text the car shows.
-  std::string spritePath;
+  // The picture and the label text the car shows.
+  std::shared_ptr<const engine::Sprite> sprite;
   std::string labelText;
 
   // Fills the car for `carIndex` and adds its earnings to the board's total
   // ("SecondCoins_event" with +earnings).
-  void setCarDate(int carIndex, const std::string& sprite, const std::string& name);
+  void setCarDate(int carIndex, std::shared_ptr<const engine::Sprite> picture,
+                  const std::string& name);
   // Withdraws the car's earnings ("SecondCoins_event" with -earnings) and destroys the shadow
   // and the car `delay` seconds later. A second call does nothing.
   void DestroyCar(float delay);

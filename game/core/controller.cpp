@@ -200,7 +200,7 @@ Car* Controller::SpawnACar(int carIndex, ParkingSpace* space, bool Merge, bool C
     return nullptr;
   }
   const std::string name = CarName(carIndex);
-  const std::string sprite = GetCarImage(carIndex);
+  const std::shared_ptr<const engine::Sprite> sprite = GetCarImage(carIndex);
   engine::GameObject& spaceObject = space->gameObject();
 
   engine::GameObject* carObject = engine().Instantiate(carTemplates, &spaceObject);
@@ -304,15 +304,13 @@ void Controller::InsCarModel(const std::string& name) {
     first->SetParent(nullptr, true);
     engine().Destroy(first);
   }
-  const std::string path = "CarModel/" + name;
-  engine::Template model;
-  if (auto* resources = engine().FindService<GameResources>(); resources && resources->model) {
-    model = resources->model(path);
+  std::shared_ptr<const engine::Model> model;
+  if (auto* resources = engine().FindService<engine::Resources>()) {
+    model = resources->LoadModel("CarModel/" + name);
   }
-  if (!model) model = engine::Template(path, [](engine::GameObject&) {});
-  engine::GameObject* object = engine().Instantiate(model, parent);
-  if (object == nullptr) return;
-  object->SetName(name);
+  engine::GameObject* object = engine().CreateObject(name, parent);
+  object->AddComponent<RoadModel>()->model = model;
+  if (model) object->SetSize(model->size);
   object->SetLocalScale(object->localScale() * 0.8f);
 }
 
@@ -364,12 +362,13 @@ std::string Controller::CarName(int index) {
   return std::to_string(index + 1);
 }
 
-std::string Controller::GetCarImage(int index) const {
+std::shared_ptr<const engine::Sprite> Controller::GetCarImage(int index) const {
   return GetImage("CarTextures/" + CarName(index));
 }
 
-std::string Controller::GetImage(const std::string& path) const {
-  return path;
+std::shared_ptr<const engine::Sprite> Controller::GetImage(const std::string& path) const {
+  auto* resources = engine().FindService<engine::Resources>();
+  return resources != nullptr ? resources->LoadSprite(path) : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------

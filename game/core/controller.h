@@ -9,12 +9,14 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/protected.h"
+#include "engine/resources.h"
 #include "engine/routine.h"
 #include "engine/scene_helpers.h"
 #include "engine/weak.h"
@@ -45,10 +47,10 @@ struct GameSaveChannel {
   std::function<void(const GameSaveRequest&)> send;
 };
 
-// Where the controller gets sprites and road models by resource path, kept in the engine's
-// registry. Without a loader a model is an empty object and a sprite is its path.
-struct GameResources {
-  std::function<engine::Template(const std::string& path)> model;
+// The model of the car on the road, as the road shows it.
+class RoadModel : public engine::Cloneable<RoadModel> {
+ public:
+  std::shared_ptr<const engine::Model> model;
 };
 
 class Controller : public engine::SceneSingleton<Controller> {
@@ -143,9 +145,9 @@ class Controller : public engine::SceneSingleton<Controller> {
   // Earnings per second of a car of `index`.
   BigNum GetCurCarSecondEearns(int index) const;
   // The sprite of car `index`: "CarTextures/" + (index + 1).
-  std::string GetCarImage(int index) const;
-  // A sprite by resource path.
-  std::string GetImage(const std::string& path) const;
+  std::shared_ptr<const engine::Sprite> GetCarImage(int index) const;
+  // A sprite by resource path from the engine's resources; nullptr when there is none.
+  std::shared_ptr<const engine::Sprite> GetImage(const std::string& path) const;
   // Sends the game state to the server (nothing while CanSave is false).
   void SaveGame();
   // Refreshes UserData.SO from the board and returns the board text.

@@ -352,6 +352,29 @@ TEST(CoreController, RoadModelIsReplacedOnlyForAnotherCar) {
   EXPECT_EQ(controller.CarModelParent->GetChild(0)->name(), "9");
 }
 
+TEST(CoreController, PicturesAndModelsComeFromTheEngineResources) {
+  CoreWorld world;
+  auto& resources = world.eng->Service<engine::Resources>();
+  engine::Sprite picture;
+  picture.name = "CarTextures/3";
+  resources.Register("CarTextures/3", picture);
+  engine::Model model;
+  model.name = "CarModel/3";
+  model.size = {400.0f, 200.0f};
+  resources.Register("CarModel/3", model);
+  world.FillShop(88);
+  world.SetPlayer(3, 4);
+  world.data().SO().listCars = {{2, 4}};
+  world.Start();
+  Car* car = world.parking().Getspace(4)->GetCar();
+  ASSERT_NE(car->sprite, nullptr);
+  EXPECT_EQ(car->sprite->name, "CarTextures/3");
+  engine::GameObject* shown = world.controller().CarModelParent->GetChild(0);
+  ASSERT_NE(shown->GetComponent<RoadModel>()->model, nullptr);
+  EXPECT_EQ(shown->size().x, 400.0f);
+  EXPECT_EQ(world.controller().GetCarImage(0), nullptr);
+}
+
 TEST(CoreController, UpgradeReplacesTheCarAfterATenthOfASecond) {
   CoreWorld world;
   world.FillShop(88);

@@ -21,7 +21,9 @@ void UIManager::initUIEvents() {
   engine::Engine* eng = &engine();
   coin_handler_ =
       engine::EventManager::event_handler([eng](const std::string&, const std::any& payload) {
-        if (const BigNum* change = Amount(payload)) Controller::Instance(*eng).Coins += *change;
+        const BigNum* change = Amount(payload);
+        Controller* controller = Controller::Existing(*eng);
+        if (change != nullptr && controller != nullptr) controller->Coins += *change;
       });
   second_handler_ =
       engine::EventManager::event_handler([this](const std::string&, const std::any& payload) {

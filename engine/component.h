@@ -32,7 +32,9 @@ class Component : public Object {
   ~Component() override = default;
   Component& operator=(const Component&) = delete;
 
-  GameObject& gameObject() const { return *object_; }
+  // The owner object and its engine. A component not yet attached (inside its own
+  // constructor) has neither: both throw std::logic_error then.
+  GameObject& gameObject() const;
   Engine& engine() const;
 
   // Behaviour.enabled: a disabled component gets no Update and no pointer events; its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/engine.h"
 
@@ -294,8 +295,14 @@ Rect GameObject::WorldRect() const {
 
 // ---- Component ----
 
+GameObject& Component::gameObject() const {
+  if (object_ == nullptr)
+    throw std::logic_error("component used before it was attached to an object");
+  return *object_;
+}
+
 Engine& Component::engine() const {
-  return object_->engine();
+  return gameObject().engine();
 }
 
 void Component::SetEnabled(bool on) {

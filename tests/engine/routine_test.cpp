@@ -305,6 +305,29 @@ TEST(EngineRoutine, RefusedOnAnInactiveObject) {
   EXPECT_EQ(fired, 0);
 }
 
+Routine WaitingChild(std::shared_ptr<int> freed) {
+  Probe probe{std::move(freed)};
+  co_await engine::seconds(100);
+}
+
+Routine WaitingParent(std::shared_ptr<int> freed) {
+  Probe probe{freed};
+  co_await WaitingChild(freed);
+}
+
+TEST(EngineRoutine, DroppingAParentFreesTheChildItAwaits) {
+  World w;
+  GameObject* o = w.engine->CreateObject("o");
+  auto* host = o->AddComponent<Host>();
+  auto freed = std::make_shared<int>(0);
+  host->StartCoroutine(WaitingParent(freed));
+  w.engine->Tick(0.1);
+  EXPECT_EQ(*freed, 0);
+  w.engine->Destroy(o);
+  w.engine->Tick(0.1);
+  EXPECT_EQ(*freed, 2);
+}
+
 TEST(EngineRoutine, EngineTeardownFreesSuspendedFrames) {
   auto freed = std::make_shared<int>(0);
   int count = 0;

@@ -352,7 +352,7 @@ void Engine::Destroy(GameObject* object, double delay) {
 }
 
 void Engine::Destroy(Component* component, double delay) {
-  if (component == nullptr || component->destroyed_) return;
+  if (component == nullptr || component->destroyed_ || component->object_ == nullptr) return;
   const double due = time_ + (delay > 0 ? delay : 0);
   for (auto& p : pending_destroy_) {
     if (p.component == component && p.target.alive()) {

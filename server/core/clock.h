@@ -41,6 +41,16 @@ class ManualClock final : public Clock {
   std::atomic<std::int64_t> millis_;
 };
 
+// A clock that always reads the same instant (the time of one request).
+class FixedClock final : public Clock {
+ public:
+  explicit FixedClock(std::int64_t millis) : millis_(millis) {}
+  std::int64_t NowMillis() const override { return millis_; }
+
+ private:
+  std::int64_t millis_;
+};
+
 // The random generator of one request. Draws are reproducible for a given seed.
 class Random {
  public:

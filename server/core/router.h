@@ -65,6 +65,9 @@ struct Context {
   const rules::RulesConfig& rules;
   const ServerSettings& settings;
   Random& random;
+  // The raw "Token" header; paths that find their player elsewhere than in a top-level "uid"
+  // check it themselves. Never log it.
+  std::string_view token = {};
 
   Ledger ledger() const { return Ledger(tx, now); }
   Players players() const { return Players(tx); }
@@ -116,6 +119,23 @@ struct Route {
   RouteOptions options;
 };
 
+// A plain page served by GET (the privacy page, for instance), outside the protocol.
+struct PageRequest {
+  std::string_view path;
+  std::string_view query;  // the text after "?", undecoded
+  int language_code = 1;   // from the query's "languageCode" or "lang" (0 Chinese), else 1
+  const rules::RulesConfig& rules;
+  const ServerSettings& settings;
+};
+
+struct Page {
+  int status = 200;
+  std::string content_type = "text/html; charset=utf-8";
+  std::string body;
+};
+
+using PageHandler = std::function<Page(const PageRequest&)>;
+
 class Router {
  public:
   // Registers `path` (exact, capitals included). A second registration of a path replaces the
@@ -124,8 +144,13 @@ class Router {
   const Route* Find(std::string_view path) const;
   const std::map<std::string, Route, std::less<>>& routes() const { return routes_; }
 
+  // Registers a GET page at `path` (exact).
+  void AddPage(std::string path, PageHandler handler);
+  const PageHandler* FindPage(std::string_view path) const;
+
  private:
   std::map<std::string, Route, std::less<>> routes_;
+  std::map<std::string, PageHandler, std::less<>> pages_;
 };
 
 // True for the standard 36-character GUID text (8-4-4-4-12 hexadecimal digits, either case).

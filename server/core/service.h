@@ -17,6 +17,10 @@
 #include "server/core/settings.h"
 #include "server/store/store.h"
 
+namespace spdlog {
+class logger;
+}
+
 namespace server::core {
 
 struct IncomingRequest {
@@ -39,6 +43,7 @@ struct Reply {
 
 class Metrics;
 class IdentityProvider;
+class Pictures;
 
 class Service {
  public:
@@ -58,10 +63,15 @@ class Service {
   Router& router() { return router_; }
   Metrics& metrics() { return *metrics_; }
   IdentityProvider& identity() { return *identity_; }
+  spdlog::logger& log() { return *log_; }
 
  private:
+  Reply Dispatch(const IncomingRequest& request, std::string_view path, std::string_view query,
+                 std::string& label, std::int64_t& uid_for_log, int& code_for_log);
   Reply HandleProtocol(const Route& route, const IncomingRequest& request,
                        std::int64_t& uid_for_log, int& code_for_log);
+  Reply HandleSignIn(const IncomingRequest& request);
+  Reply HandleMe(const IncomingRequest& request, std::string_view query);
 
   Config config_;
   std::unique_ptr<store::Store> store_;
@@ -70,6 +80,8 @@ class Service {
   Router router_;
   std::unique_ptr<Metrics> metrics_;
   std::unique_ptr<IdentityProvider> identity_;
+  std::unique_ptr<Pictures> pictures_;
+  std::shared_ptr<spdlog::logger> log_;
   struct Limits;
   std::unique_ptr<Limits> limits_;
 };

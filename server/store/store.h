@@ -125,6 +125,6 @@ struct SqliteOptions {
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, const SqliteOptions& options = {});
 
 // Opens the store named by a URL: "sqlite:PATH". Throws StoreError on an unknown scheme.
-std::unique_ptr<Store> OpenStore(std::string_view url);
+std::unique_ptr<Store> OpenStore(std::string_view url, const SqliteOptions& sqlite = {});
 
 }  // namespace server::store

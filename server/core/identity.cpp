@@ -1,0 +1,285 @@
+#include "server/core/identity.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+#include <openssl/sha.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "protocol/aes_encryption.h"
+
+namespace server::core {
+
+using store::Value;
+
+namespace {
+
+Value I(std::int64_t v) {
+  return v;
+}
+
+std::string Hex(std::string_view bytes) {
+  return protocol::AESEncryption::ByteArrayToHexString(bytes);
+}
+
+std::string Pbkdf2(std::string_view password, std::string_view salt, int iterations) {
+  unsigned char out[32];
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out,
+                        out) != 1) {
+    throw std::runtime_error("password hashing failed");
+  }
+  return Hex(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
+}
+
+bool ValidName(std::string_view name) {
+  if (name.empty() || name.size() > 32) return false;
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == '.';
+  });
+}
+
+}  // namespace
+
+std::string RandomHex(std::size_t bytes) {
+  std::string raw(bytes, '\0');
+  if (RAND_bytes(reinterpret_cast<unsigned char*>(raw.data()), static_cast<int>(bytes)) != 1) {
+    throw std::runtime_error("no secure random bytes");
+  }
+  return Hex(raw);
+}
+
+std::string Sha256Hex(std::string_view data) {
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
+  return Hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+std::string HmacSha256(std::string_view key, std::string_view data) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  unsigned int size = 0;
+  if (!HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+            reinterpret_cast<const unsigned char*>(data.data()), data.size(), out, &size)) {
+    throw std::runtime_error("HMAC failed");
+  }
+  return std::string(reinterpret_cast<const char*>(out), size);
+}
+
+std::string Base64UrlEncode(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  std::string out;
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8) |
+                       static_cast<unsigned char>(bytes[i + 2]);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+    out += kDigits[v & 63];
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest == 1) {
+    const unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+  } else if (rest == 2) {
+    const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                       (static_cast<unsigned char>(bytes[i + 1]) << 8);
+    out += kDigits[(v >> 18) & 63];
+    out += kDigits[(v >> 12) & 63];
+    out += kDigits[(v >> 6) & 63];
+  }
+  return out;
+}
+
+std::optional<std::string> Base64UrlDecode(std::string_view text) {
+  auto digit = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '-') return 62;
+    if (c == '_') return 63;
+    return -1;
+  };
+  if (text.size() % 4 == 1) return std::nullopt;
+  std::string out;
+  unsigned acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    const int d = digit(c);
+    if (d < 0) return std::nullopt;
+    acc = (acc << 6) | static_cast<unsigned>(d);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((acc >> bits) & 0xFF));
+    }
+  }
+  return out;
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  return CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+std::string IssueAccessToken(store::Tx& tx, std::int64_t uid, const std::string& device_id,
+                             std::int64_t now) {
+  const std::string token = RandomHex(32);
+  tx.Exec("DELETE FROM tokens WHERE device_id = ?", {device_id});
+  tx.Exec("INSERT INTO tokens (token_hash, uid, device_id, created_at) VALUES (?, ?, ?, ?)",
+          {Sha256Hex(token), I(uid), device_id, I(now)});
+  return token;
+}
+
+std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token) {
+  if (token.empty() || token.size() > 256) return std::nullopt;
+  auto row =
+      tx.QueryOne("SELECT uid, device_id FROM tokens WHERE token_hash = ?", {Sha256Hex(token)});
+  if (!row) return std::nullopt;
+  return TokenOwner{row->Int(0), row->Text(1)};
+}
+
+IdentityProvider::IdentityProvider(const ServerSettings& settings, const Clock& clock)
+    : settings_(settings), clock_(clock) {}
+
+IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
+                                                        const std::string& name,
+                                                        const std::string& password) {
+  SignInResult result;
+  if (!ValidName(name)) {
+    result.error = "the name must be 1 to 32 letters, digits or \"_-.\"";
+    return result;
+  }
+  if (password.size() < static_cast<std::size_t>(settings_.idp_min_password_length) ||
+      password.size() > 256) {
+    result.error = "the password must have " + std::to_string(settings_.idp_min_password_length) +
+                   " to 256 characters";
+    return result;
+  }
+  const std::int64_t now = clock_.NowSeconds();
+  struct Stored {
+    std::int64_t id;
+    std::string salt, hash;
+    int iterations, failures;
+    std::int64_t last_failure;
+  };
+  std::optional<Stored> stored;
+  store.Transact([&](store::Tx& tx) {
+    auto row = tx.QueryOne(
+        "SELECT id, salt, hash, iterations, failures, last_failure FROM idp_accounts "
+        "WHERE name = ?",
+        {name});
+    if (row) {
+      stored = Stored{row->Int(0),
+                      row->Text(1),
+                      row->Text(2),
+                      static_cast<int>(row->Int(3)),
+                      static_cast<int>(row->Int(4)),
+                      row->Int(5)};
+    }
+  });
+
+  if (!stored) {
+    // Hash outside the transaction: it is slow on purpose.
+    const std::string salt = RandomHex(16);
+    const std::string hash = Pbkdf2(password, salt, settings_.idp_pbkdf2_iterations);
+    std::int64_t id = 0;
+    bool taken = false;
+    store.Transact([&](store::Tx& tx) {
+      if (tx.QueryOne("SELECT id FROM idp_accounts WHERE name = ?", {name})) {
+        taken = true;
+        return;
+      }
+      auto row = tx.QueryOne(
+          "INSERT INTO idp_accounts (name, salt, hash, iterations, created_at) "
+          "VALUES (?, ?, ?, ?, ?) RETURNING id",
+          {name, salt, hash, I(settings_.idp_pbkdf2_iterations), I(now)});
+      id = row ? row->Int(0) : 0;
+    });
+    if (taken) return SignIn(store, name, password);  // registered at the same moment
+    result.outcome = Outcome::kRegistered;
+    result.access_token = IssueProof(std::to_string(id), name);
+    result.expires_in = settings_.idp_token_ttl_seconds;
+    return result;
+  }
+
+  const int over = stored->failures - settings_.idp_failures_before_delay;
+  if (over >= 0 && settings_.idp_max_delay_seconds > 0) {
+    const std::int64_t wait = std::min<std::int64_t>(settings_.idp_max_delay_seconds,
+                                                     std::int64_t{1} << std::min(over, 30));
+    if (now < stored->last_failure + wait) {
+      result.outcome = Outcome::kThrottled;
+      result.retry_after = stored->last_failure + wait - now;
+      result.error =
+          "too many failed sign-ins; try again in " + std::to_string(result.retry_after) + " s";
+      return result;
+    }
+  }
+
+  const bool match =
+      ConstantTimeEquals(Pbkdf2(password, stored->salt, stored->iterations), stored->hash);
+  store.Transact([&](store::Tx& tx) {
+    if (match) {
+      tx.Exec("UPDATE idp_accounts SET failures = 0 WHERE id = ?", {I(stored->id)});
+    } else {
+      tx.Exec("UPDATE idp_accounts SET failures = failures + 1, last_failure = ? WHERE id = ?",
+              {I(now), I(stored->id)});
+    }
+  });
+  if (!match) {
+    result.outcome = Outcome::kWrongPassword;
+    result.error = "wrong name or password";
+    return result;
+  }
+  result.outcome = Outcome::kSignedIn;
+  result.access_token = IssueProof(std::to_string(stored->id), name);
+  result.expires_in = settings_.idp_token_ttl_seconds;
+  return result;
+}
+
+std::string IdentityProvider::IssueProof(const std::string& id, const std::string& name) const {
+  nlohmann::json claims = {
+      {"sub", id}, {"name", name}, {"exp", clock_.NowSeconds() + settings_.idp_token_ttl_seconds}};
+  const std::string body = Base64UrlEncode(claims.dump());
+  return body + "." + Base64UrlEncode(HmacSha256(settings_.idp_secret, body));
+}
+
+std::optional<IdentityProvider::Claims> IdentityProvider::Verify(std::string_view proof,
+                                                                 std::string* why) const {
+  auto fail = [&](const char* reason) -> std::optional<Claims> {
+    if (why) *why = reason;
+    return std::nullopt;
+  };
+  if (proof.size() > 2048) return fail("the sign-in proof is too long");
+  const auto dot = proof.find('.');
+  if (dot == std::string_view::npos) return fail("the sign-in proof is malformed");
+  const std::string_view body = proof.substr(0, dot);
+  const auto signature = Base64UrlDecode(proof.substr(dot + 1));
+  if (!signature || !ConstantTimeEquals(*signature, HmacSha256(settings_.idp_secret, body))) {
+    return fail("the sign-in proof's signature is wrong");
+  }
+  const auto text = Base64UrlDecode(body);
+  if (!text) return fail("the sign-in proof is malformed");
+  const auto claims = nlohmann::json::parse(*text, nullptr, false);
+  if (!claims.is_object() || !claims.contains("sub") || !claims["sub"].is_string() ||
+      !claims.contains("name") || !claims["name"].is_string() || !claims.contains("exp") ||
+      !claims["exp"].is_number_integer()) {
+    return fail("the sign-in proof is malformed");
+  }
+  Claims out{claims["sub"].get<std::string>(), claims["name"].get<std::string>(),
+             claims["exp"].get<std::int64_t>()};
+  if (clock_.NowSeconds() >= out.expires) return fail("the sign-in proof has expired");
+  return out;
+}
+
+}  // namespace server::core

@@ -1,0 +1,177 @@
+#include "server/core/players.h"
+
+namespace server::core {
+
+using store::Null;
+using store::Params;
+using store::Value;
+
+namespace {
+
+constexpr const char* kColumns =
+    "uid, created_at, banned, ban_reason, tp_id, tp_name, tp_icon, tp_type, user_level, gold, "
+    "coins, last_save_time, wechat_qrcode, use_car_id, speed_count_down, earnings_speeds, "
+    "invite_code, lucky_box, game_info, goods_info";
+
+Player FromRow(const store::Row& r) {
+  Player p;
+  p.uid = r.Int(0);
+  p.created_at = r.Int(1);
+  p.banned = r.Int(2) != 0;
+  p.ban_reason = r.Text(3);
+  p.tp_id = r.Text(4);
+  p.tp_name = r.Text(5);
+  p.tp_icon = r.Text(6);
+  p.tp_type = r.Text(7);
+  p.user_level = static_cast<int>(r.Int(8));
+  p.gold = r.Int(9);
+  p.coins = r.Text(10);
+  p.last_save_time = r.Int(11);
+  p.wechat_qrcode = r.Text(12);
+  p.use_car_id = static_cast<int>(r.Int(13));
+  p.speed_count_down = static_cast<int>(r.Int(14));
+  p.earnings_speeds = r.Text(15);
+  p.invite_code = r.Text(16);
+  p.lucky_box = static_cast<int>(r.Int(17));
+  p.game_info = r.Text(18);
+  p.goods_info = r.OptText(19);
+  return p;
+}
+
+Value OptValue(const std::optional<std::string>& text) {
+  if (!text) return Null{};
+  return *text;
+}
+
+Value I(std::int64_t v) {
+  return v;
+}
+
+// An invitation code from the uid: a bijective scramble of the 32-bit uid written in a
+// 32-letter alphabet without look-alikes, so codes are unique and not sequential.
+std::string InviteCodeFor(std::int64_t uid) {
+  std::uint32_t x = static_cast<std::uint32_t>(uid);
+  x ^= 0x5bd1e995u;
+  x *= 0x2c1b3c6du;  // odd: invertible modulo 2^32
+  x ^= x >> 15;
+  x *= 0x297a2d39u;
+  x ^= x >> 12;
+  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+  std::string code;
+  for (int i = 0; i < 7; ++i) {
+    code.push_back(kAlphabet[x & 31u]);
+    x >>= 5;
+  }
+  return code;
+}
+
+}  // namespace
+
+std::optional<Player> Players::Find(std::int64_t uid) {
+  auto row =
+      tx_.QueryOne(std::string("SELECT ") + kColumns + " FROM players WHERE uid = ?", {I(uid)});
+  if (!row) return std::nullopt;
+  return FromRow(*row);
+}
+
+std::int64_t Players::Create(const Player& p, std::int64_t now) {
+  auto row = tx_.QueryOne(
+      "INSERT INTO players (created_at, banned, ban_reason, tp_id, tp_name, tp_icon, tp_type, "
+      "user_level, gold, coins, last_save_time, wechat_qrcode, use_car_id, speed_count_down, "
+      "earnings_speeds, lucky_box, game_info, goods_info) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING uid",
+      {I(now), I(p.banned ? 1 : 0), p.ban_reason, p.tp_id.empty() ? Value(Null{}) : Value(p.tp_id),
+       p.tp_name, p.tp_icon, p.tp_type, I(p.user_level), p.coins, I(p.last_save_time),
+       p.wechat_qrcode, I(p.use_car_id), I(p.speed_count_down), p.earnings_speeds, I(p.lucky_box),
+       p.game_info, OptValue(p.goods_info)});
+  if (!row) throw store::StoreError("creating a player returned no uid");
+  const std::int64_t uid = row->Int(0);
+  tx_.Exec("UPDATE players SET invite_code = ? WHERE uid = ?", {InviteCodeFor(uid), I(uid)});
+  return uid;
+}
+
+void Players::SaveGame(std::int64_t uid, const SavedGame& g, std::int64_t now) {
+  tx_.Exec(
+      "UPDATE players SET game_info = ?, goods_info = ?, use_car_id = ?, coins = ?, "
+      "earnings_speeds = ?, speed_count_down = ?, lucky_box = ?, last_save_time = ? "
+      "WHERE uid = ?",
+      {g.game_info, OptValue(g.goods_info), I(g.use_car_id), g.coins, g.earnings_speeds,
+       I(g.speed_count_down), I(g.lucky_box), I(now), I(uid)});
+}
+
+void Players::SetUserLevel(std::int64_t uid, int user_level) {
+  tx_.Exec("UPDATE players SET user_level = ? WHERE uid = ?", {I(user_level), I(uid)});
+}
+
+void Players::SetCoins(std::int64_t uid, const std::string& coins) {
+  tx_.Exec("UPDATE players SET coins = ? WHERE uid = ?", {coins, I(uid)});
+}
+
+void Players::SetLuckyBox(std::int64_t uid, int lucky_box) {
+  tx_.Exec("UPDATE players SET lucky_box = ? WHERE uid = ?", {I(lucky_box), I(uid)});
+}
+
+void Players::SetSpeedCountDown(std::int64_t uid, int seconds) {
+  tx_.Exec("UPDATE players SET speed_count_down = ? WHERE uid = ?", {I(seconds), I(uid)});
+}
+
+void Players::SetBanned(std::int64_t uid, bool banned, const std::string& reason) {
+  tx_.Exec("UPDATE players SET banned = ?, ban_reason = ? WHERE uid = ?",
+           {I(banned ? 1 : 0), banned ? reason : std::string(), I(uid)});
+}
+
+void Players::SetAccount(std::int64_t uid, const std::string& tp_id, const std::string& tp_name,
+                         const std::string& tp_icon, const std::string& tp_type) {
+  tx_.Exec("UPDATE players SET tp_id = ?, tp_name = ?, tp_icon = ?, tp_type = ? WHERE uid = ?",
+           {tp_id.empty() ? Value(Null{}) : Value(tp_id), tp_name, tp_icon, tp_type, I(uid)});
+}
+
+std::optional<std::int64_t> Players::FindByAccount(const std::string& tp_id) {
+  if (tp_id.empty()) return std::nullopt;
+  auto row = tx_.QueryOne("SELECT uid FROM players WHERE tp_id = ?", {tp_id});
+  if (!row) return std::nullopt;
+  return row->Int(0);
+}
+
+std::optional<std::int64_t> Players::FindByInviteCode(const std::string& invite_code) {
+  if (invite_code.empty()) return std::nullopt;
+  auto row = tx_.QueryOne("SELECT uid FROM players WHERE invite_code = ?", {invite_code});
+  if (!row) return std::nullopt;
+  return row->Int(0);
+}
+
+std::optional<std::int64_t> Players::FindByDevice(const std::string& device_id) {
+  auto row = tx_.QueryOne("SELECT uid FROM devices WHERE device_id = ?", {device_id});
+  if (!row) return std::nullopt;
+  return row->Int(0);
+}
+
+void Players::AttachDevice(const std::string& device_id, std::int64_t uid, std::int64_t now) {
+  tx_.Exec(
+      "INSERT INTO devices (device_id, uid, first_seen, last_seen) VALUES (?, ?, ?, ?) "
+      "ON CONFLICT (device_id) DO UPDATE SET uid = excluded.uid, last_seen = excluded.last_seen",
+      {device_id, I(uid), I(now), I(now)});
+}
+
+nlohmann::ordered_json UserInfoJson(const Player& p, std::int64_t now, const std::string& token) {
+  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  j["uid"] = p.uid;
+  j["tpName"] = p.tp_name;
+  j["tpIcon"] = p.tp_icon;
+  j["loginState"] = p.LoginState();
+  j["userLevel"] = p.user_level;
+  j["bullion"] = p.gold;
+  j["coins"] = p.coins;
+  j["lastSaveTime"] = p.last_save_time;
+  j["nowTime"] = now;
+  j["token"] = token;
+  j["WechatQrcode"] = p.wechat_qrcode;
+  j["useCarId"] = p.use_car_id;
+  j["SpeedCountDown"] = p.speed_count_down;
+  j["earningsSpeeds"] = p.earnings_speeds;
+  j["inviteCode"] = p.invite_code;
+  j["luckyBox"] = p.lucky_box;
+  return j;
+}
+
+}  // namespace server::core

@@ -1,0 +1,444 @@
+#include "server/core/service.h"
+
+#include <spdlog/sinks/stdout_sinks.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <mutex>
+#include <unordered_map>
+
+#include "protocol/aes_encryption.h"
+#include "protocol/answer.h"
+#include "protocol/form.h"
+#include "server/api/account_pages.h"
+#include "server/api/handlers.h"
+#include "server/core/identity.h"
+#include "server/core/metrics.h"
+#include "server/core/pictures.h"
+
+namespace server::core {
+
+using store::Value;
+
+namespace {
+
+Value I(std::int64_t v) {
+  return v;
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// A refusal of the request itself, answered with an HTTP status and a one-line reason.
+Reply Plain(int status, std::string_view reason) {
+  Reply r;
+  r.status = status;
+  r.content_type = "text/plain; charset=utf-8";
+  r.body = std::string(reason);
+  // One line: a reason never carries line breaks from the input.
+  std::replace(r.body.begin(), r.body.end(), '\n', ' ');
+  std::replace(r.body.begin(), r.body.end(), '\r', ' ');
+  r.body += "\n";
+  return r;
+}
+
+Reply Json(int status, const nlohmann::ordered_json& body) {
+  Reply r;
+  r.status = status;
+  r.body = body.dump();
+  return r;
+}
+
+Reply AnswerReply(const std::string& text) {
+  Reply r;
+  r.body = text;
+  return r;
+}
+
+// A response to an answer code, for the log and the metrics.
+int CodeOf(const std::string& answer_text) {
+  auto j = nlohmann::json::parse(answer_text, nullptr, false);
+  if (j.is_object() && j.contains("code") && j["code"].is_number_integer()) {
+    return j["code"].get<int>();
+  }
+  return -1;
+}
+
+std::optional<std::string> QueryValue(std::string_view query, std::string_view name) {
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    std::string_view piece = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    const auto eq = piece.find('=');
+    if (piece.substr(0, eq) != name) continue;
+    if (eq == std::string_view::npos) return std::string();
+    return protocol::FormUnescape(piece.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+// Thrown inside a transaction to undo it after the answer has been captured.
+struct Undo {};
+
+struct RefusalTexts {
+  rules::LocalText session{"登录已失效，请重新启动游戏。",
+                           "Your session is no longer valid. Please restart the game."};
+  rules::LocalText banned{"该账号已被封禁。", "This account has been banned."};
+};
+
+}  // namespace
+
+std::optional<std::string> IncomingRequest::Header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (EqualsIgnoringCase(k, name)) return v;
+  }
+  return std::nullopt;
+}
+
+// Per-key token buckets: `per_minute` refill, `burst` capacity.
+struct Service::Limits {
+  struct Bucket {
+    double tokens = 0;
+    std::int64_t at_ms = 0;
+  };
+  std::mutex mutex;
+  std::unordered_map<std::string, Bucket> buckets;
+
+  bool Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
+    std::lock_guard lock(mutex);
+    if (buckets.size() > 100000) {
+      // Forget buckets that have refilled completely; they hold no information.
+      for (auto it = buckets.begin(); it != buckets.end();) {
+        const double refill = (now_ms - it->second.at_ms) * per_minute / 60000.0;
+        it = it->second.tokens + refill >= burst ? buckets.erase(it) : std::next(it);
+      }
+    }
+    auto [it, fresh] = buckets.try_emplace(key, Bucket{static_cast<double>(burst), now_ms});
+    Bucket& b = it->second;
+    if (!fresh) {
+      const double elapsed = static_cast<double>(std::max<std::int64_t>(0, now_ms - b.at_ms));
+      b.tokens = std::min<double>(burst, b.tokens + elapsed * per_minute / 60000.0);
+      b.at_ms = std::max(b.at_ms, now_ms);
+    }
+    if (b.tokens < 1) return false;
+    b.tokens -= 1;
+    return true;
+  }
+};
+
+Service::Service(Config config, std::unique_ptr<store::Store> store,
+                 std::shared_ptr<const Clock> clock, std::uint64_t seed)
+    : config_(std::move(config)),
+      store_(std::move(store)),
+      clock_(std::move(clock)),
+      seeds_(seed),
+      metrics_(std::make_unique<Metrics>()),
+      limits_(std::make_unique<Limits>()) {
+  if (!clock_) clock_ = std::make_shared<SystemClock>();
+  identity_ = std::make_unique<IdentityProvider>(config_.server, *clock_);
+  pictures_ = std::make_unique<Pictures>(config_);
+  log_ = std::make_shared<spdlog::logger>("velotrix-server",
+                                          std::make_shared<spdlog::sinks::stderr_sink_mt>());
+  log_->set_level(spdlog::level::from_str(config_.server.log_level));
+  log_->set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %v");
+  store_->Migrate(api::AllMigrations());
+  api::RegisterAllHandlers(router_);
+  api::RegisterAccountPages(router_, config_.rules);
+}
+
+Service::~Service() = default;
+
+Reply Service::Handle(const IncomingRequest& request) {
+  const auto started = std::chrono::steady_clock::now();
+  std::string_view target = request.target;
+  const auto q = target.find('?');
+  const std::string_view path = target.substr(0, q);
+  const std::string_view query = q == std::string_view::npos ? "" : target.substr(q + 1);
+
+  std::string label = "other";
+  std::int64_t uid = 0;
+  int code = -1;
+  Reply reply;
+  try {
+    reply = Dispatch(request, path, query, label, uid, code);
+  } catch (const std::exception& e) {
+    log_->error("{{\"path\":\"{}\",\"error\":{}}}", label, nlohmann::json(e.what()).dump());
+    reply = Plain(500, "internal error");
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  metrics_->Record(label, reply.status, code, seconds);
+  if (log_->should_log(spdlog::level::info)) {
+    nlohmann::ordered_json line = {{"path", label},
+                                   {"uid", uid},
+                                   {"status", reply.status},
+                                   {"code", code},
+                                   {"ms", std::round(seconds * 1e5) / 100},
+                                   {"method", request.method}};
+    log_->info("{}", line.dump());
+  }
+  return reply;
+}
+
+Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
+                        std::string_view query, std::string& label, std::int64_t& uid, int& code) {
+  const bool get = request.method == "GET" || request.method == "HEAD";
+  if (path == "/healthz") {
+    label = "/healthz";
+    std::string why;
+    if (!store_->Healthy(&why)) return Plain(503, "store unavailable: " + why);
+    return Plain(200, "ok");
+  }
+  if (path == "/metrics") {
+    label = "/metrics";
+    Reply r;
+    r.content_type = "text/plain; version=0.0.4; charset=utf-8";
+    r.body = metrics_->Text();
+    return r;
+  }
+  const std::string& pictures = config_.server.pictures_path;
+  if (path.size() > pictures.size() + 1 && path.starts_with(pictures) &&
+      path[pictures.size()] == '/') {
+    label = pictures;
+    if (!get) return Plain(405, "pictures are read with GET");
+    const std::string* png = pictures_->Find(path.substr(pictures.size() + 1));
+    if (!png) return Plain(404, "no such picture");
+    Reply r;
+    r.content_type = "image/png";
+    r.body = *png;
+    r.headers.emplace_back("Cache-Control", "public, max-age=86400");
+    return r;
+  }
+  if (path == "/idp/signin") {
+    label = "/idp/signin";
+    if (request.method != "POST") return Plain(405, "sign in with POST");
+    return HandleSignIn(request);
+  }
+  if (path == "/idp/me") {
+    label = "/idp/me";
+    if (!get) return Plain(405, "read the profile with GET");
+    return HandleMe(request, query);
+  }
+  if (const PageHandler* page = router_.FindPage(path)) {
+    label = std::string(path);
+    if (!get) return Plain(405, "pages are read with GET");
+    int language = 1;
+    auto lang = QueryValue(query, "languageCode");
+    if (!lang) lang = QueryValue(query, "lang");
+    if (lang && (*lang == "0" || *lang == "zh")) language = 0;
+    PageRequest pr{path, query, language, config_.rules, config_.server};
+    Page p = (*page)(pr);
+    Reply r;
+    r.status = p.status;
+    r.content_type = p.content_type;
+    r.body = std::move(p.body);
+    return r;
+  }
+  if (const Route* route = router_.Find(path)) {
+    label = route->path;
+    if (request.method != "POST") return Plain(405, "the protocol's paths take a form POST");
+    return HandleProtocol(*route, request, uid, code);
+  }
+  return Plain(400, "unknown path");
+}
+
+Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, std::int64_t& uid,
+                              int& code) {
+  std::string error;
+  auto form = protocol::DecodeForm(http.body, &error);
+  if (!form) return Plain(400, "the form is malformed: " + error);
+  auto param = protocol::FindFormField(*form, "param");
+  if (!param) return Plain(400, "the form has no \"param\" field");
+  auto text = protocol::AESEncryption::TryDecrypt(config_.server.aes_key, *param, &error);
+  if (!text) return Plain(400, "\"param\" cannot be decrypted: " + error);
+  const nlohmann::json request = nlohmann::json::parse(*text, nullptr, false);
+  if (request.is_discarded() || !request.is_object()) {
+    return Plain(400, "\"param\" is not a JSON object");
+  }
+
+  const std::int64_t now_ms = clock_->NowMillis();
+  const std::string token = http.Header("Token").value_or("");
+  Random random(seeds_.Next());
+  // A context for reading the request's members before the transaction; the handler gets
+  // its own with the open transaction.
+  struct NoTx final : store::Tx {
+    std::int64_t Exec(std::string_view, const store::Params&) override {
+      throw store::StoreError("no transaction");
+    }
+    std::vector<store::Row> Query(std::string_view, const store::Params&) override {
+      throw store::StoreError("no transaction");
+    }
+  } no_tx;
+  Context reader{route.path, 0,     request,       *form,          1,     "", "", now_ms / 1000,
+                 now_ms,     no_tx, config_.rules, config_.server, random};
+
+  int language = 1;
+  std::string uuid;
+  try {
+    if (auto l = reader.OptInt("languageCode")) {
+      language = *l == 0 ? 0 : 1;
+    } else if (auto h = http.Header("languageCode")) {
+      language = *h == "0" ? 0 : 1;
+    }
+    if (route.options.needs_player) {
+      uid = reader.Int("uid", 1, INT64_MAX);
+    }
+    if (route.options.idempotent) {
+      uuid = reader.String("uuid");
+      if (!IsGuid(uuid)) throw BadInput("\"uuid\" is not a GUID");
+    } else if (auto u = reader.OptString("uuid"); u && IsGuid(*u)) {
+      uuid = *u;
+    }
+  } catch (const BadInput& e) {
+    return Plain(400, e.what());
+  }
+  std::transform(uuid.begin(), uuid.end(), uuid.begin(), [](char c) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  });
+
+  const std::string limit_key = uid ? "u" + std::to_string(uid) : "a" + http.peer;
+  if (!limits_->Allow(limit_key, now_ms, config_.server.rate_limit_per_minute,
+                      config_.server.rate_limit_burst)) {
+    Reply r = Plain(429, "too many requests; slow down");
+    r.headers.emplace_back("Retry-After", "1");
+    return r;
+  }
+
+  const std::string fingerprint =
+      route.options.idempotent ? Sha256Hex(route.path + "\n" + request.dump()) : "";
+  static const RefusalTexts kTexts;
+  std::string answer_text;
+  enum class Outcome { kAnswer, kConflict } outcome = Outcome::kAnswer;
+  try {
+    store_->Transact([&](store::Tx& tx) {
+      if (route.options.needs_player) {
+        auto owner = FindTokenOwner(tx, token);
+        auto player = owner && owner->uid == uid ? Players(tx).Find(uid) : std::nullopt;
+        if (!player) {
+          answer_text = protocol::WriteAnswer(protocol::kQuitCode, kTexts.session.In(language));
+          return;
+        }
+        if (player->banned) {
+          answer_text = protocol::WriteAnswer(protocol::kQuitCode, kTexts.banned.In(language),
+                                              {{"loginState", 2}});
+          return;
+        }
+      }
+      if (route.options.idempotent) {
+        auto row = tx.QueryOne(
+            "SELECT fingerprint, answer FROM request_replays WHERE uid = ? AND uuid = ?",
+            {I(uid), uuid});
+        if (row) {
+          if (row->Text(0) == fingerprint) {
+            answer_text = row->Text(1);
+          } else {
+            outcome = Outcome::kConflict;
+          }
+          return;
+        }
+      }
+      Context ctx{route.path, uid,           request,
+                  *form,      language,      http.Header("appVersion").value_or(""),
+                  uuid,       now_ms / 1000, now_ms,
+                  tx,         config_.rules, config_.server,
+                  random,     token};
+      Answer answer = route.handler(ctx);
+      answer_text = protocol::WriteAnswer(answer.code, answer.msg, answer.data);
+      if (answer.rollback) throw Undo{};
+      if (route.options.idempotent) {
+        tx.Exec(
+            "INSERT INTO request_replays (uid, uuid, path, fingerprint, answer, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?)",
+            {I(uid), uuid, route.path, fingerprint, answer_text, I(now_ms / 1000)});
+      }
+    });
+  } catch (const Undo&) {
+  } catch (const BadInput& e) {
+    return Plain(400, e.what());
+  }
+  if (outcome == Outcome::kConflict) {
+    return Plain(409, "this \"uuid\" was already used for a different request");
+  }
+  code = CodeOf(answer_text);
+  return AnswerReply(answer_text);
+}
+
+Reply Service::HandleSignIn(const IncomingRequest& request) {
+  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object() || !body.contains("name") ||
+      !body["name"].is_string() || !body.contains("password") || !body["password"].is_string()) {
+    return Plain(400, "expected a JSON object {\"name\", \"password\"} of two texts");
+  }
+  const std::int64_t now_ms = clock_->NowMillis();
+  if (!limits_->Allow("s" + request.peer, now_ms, config_.server.rate_limit_per_minute,
+                      config_.server.rate_limit_burst)) {
+    return Plain(429, "too many requests; slow down");
+  }
+  auto result = identity_->SignIn(*store_, body["name"].get<std::string>(),
+                                  body["password"].get<std::string>());
+  using O = IdentityProvider::Outcome;
+  switch (result.outcome) {
+    case O::kSignedIn:
+    case O::kRegistered:
+      return Json(200, {{"access_token", result.access_token}, {"expires_in", result.expires_in}});
+    case O::kBadInput:
+      return Json(400, {{"error", result.error}});
+    case O::kThrottled: {
+      Reply r = Json(429, {{"error", result.error}});
+      r.headers.emplace_back("Retry-After", std::to_string(result.retry_after));
+      return r;
+    }
+    case O::kWrongPassword:
+      break;
+  }
+  Reply r = Json(401, {{"error", result.error}});
+  r.headers.emplace_back("WWW-Authenticate", "Bearer");
+  return r;
+}
+
+Reply Service::HandleMe(const IncomingRequest& request, std::string_view query) {
+  const std::string auth = request.Header("Authorization").value_or("");
+  std::string proof;
+  if (auth.size() > 7 && EqualsIgnoringCase(std::string_view(auth).substr(0, 7), "Bearer ")) {
+    proof = auth.substr(7);
+  } else if (auto t = QueryValue(query, "access_token")) {
+    proof = *t;
+  }
+  std::string why = "no bearer token";
+  auto claims = proof.empty() ? std::nullopt : identity_->Verify(proof, &why);
+  if (!claims) {
+    Reply r = Json(401, {{"error", why}});
+    r.headers.emplace_back("WWW-Authenticate", "Bearer");
+    return r;
+  }
+  std::string fields = QueryValue(query, "fields").value_or("id,name,picture");
+  auto wants = [&](std::string_view f) {
+    std::string_view rest = fields;
+    while (!rest.empty()) {
+      const auto comma = rest.find(',');
+      if (rest.substr(0, comma) == f) return true;
+      if (comma == std::string_view::npos) break;
+      rest.remove_prefix(comma + 1);
+    }
+    return false;
+  };
+  nlohmann::ordered_json me = nlohmann::ordered_json::object();
+  if (wants("id")) me["id"] = claims->id;
+  if (wants("name")) me["name"] = claims->name;
+  if (wants("picture")) {
+    std::string base = config_.server.public_base_url;
+    while (!base.empty() && base.back() == '/') base.pop_back();
+    me["picture"] = {{"data",
+                      {{"url", base + config_.server.pictures_path + "/" +
+                                   config_.server.default_head_picture}}}};
+  }
+  return Json(200, me);
+}
+
+}  // namespace server::core

@@ -1,0 +1,260 @@
+#include "server/core/settings.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "protocol/aes_encryption.h"
+
+namespace server::core {
+namespace {
+
+std::string Where(const toml::node& node) {
+  const auto& src = node.source();
+  if (!src.begin) return "";
+  return " (line " + std::to_string(src.begin.line) + ")";
+}
+
+// Reads the keys of one table into settings fields; any other key is an error.
+class TableReader {
+ public:
+  TableReader(const toml::table& table, std::string name) : table_(table), name_(std::move(name)) {}
+
+  void Text(std::string_view key, std::string& out) {
+    Use(key, [&](const toml::node& n) {
+      auto v = n.value<std::string>();
+      if (!n.is_string() || !v) Fail(key, n, "expected a text");
+      out = *v;
+    });
+  }
+  void Int(std::string_view key, int& out, std::int64_t min, std::int64_t max) {
+    Use(key, [&](const toml::node& n) {
+      auto v = n.value<std::int64_t>();
+      if (!n.is_integer() || !v) Fail(key, n, "expected an integer");
+      if (*v < min || *v > max) {
+        Fail(key, n, "out of range (" + std::to_string(min) + " to " + std::to_string(max) + ")");
+      }
+      out = static_cast<int>(*v);
+    });
+  }
+  void Size(std::string_view key, std::size_t& out, std::int64_t min, std::int64_t max) {
+    int v = static_cast<int>(out);
+    Int(key, v, min, max);
+    out = static_cast<std::size_t>(v);
+  }
+  void Bool(std::string_view key, bool& out) {
+    Use(key, [&](const toml::node& n) {
+      auto v = n.value<bool>();
+      if (!n.is_boolean() || !v) Fail(key, n, "expected true or false");
+      out = *v;
+    });
+  }
+  void Finish() {
+    for (const auto& [key, node] : table_) {
+      if (!seen_.count(std::string(key.str()))) {
+        throw ConfigError(name_ + "." + std::string(key.str()) + ": unknown key" + Where(node));
+      }
+    }
+  }
+
+ private:
+  void Use(std::string_view key, const std::function<void(const toml::node&)>& read) {
+    seen_[std::string(key)] = true;
+    if (const toml::node* n = table_.get(key)) read(*n);
+  }
+  [[noreturn]] void Fail(std::string_view key, const toml::node& n, const std::string& what) {
+    throw ConfigError(name_ + "." + std::string(key) + ": " + what + Where(n));
+  }
+
+  const toml::table& table_;
+  std::string name_;
+  std::map<std::string, bool> seen_;
+};
+
+const toml::table* Table(const toml::table& root, std::string_view name) {
+  const toml::node* n = root.get(name);
+  if (!n) return nullptr;
+  const toml::table* t = n->as_table();
+  if (!t) throw ConfigError(std::string(name) + ": expected a table" + Where(*n));
+  return t;
+}
+
+void ReadServer(const toml::table& root, ServerSettings& s) {
+  if (const auto* t = Table(root, "server")) {
+    TableReader r(*t, "server");
+    r.Text("listen_host", s.listen_host);
+    r.Int("listen_port", s.listen_port, 0, 65535);
+    r.Text("public_base_url", s.public_base_url);
+    r.Int("io_threads", s.io_threads, 0, 256);
+    r.Int("worker_threads", s.worker_threads, 0, 1024);
+    r.Size("body_limit", s.body_limit, 1024, 16 * 1024 * 1024);
+    r.Int("read_timeout_seconds", s.read_timeout_seconds, 1, 3600);
+    r.Int("idle_timeout_seconds", s.idle_timeout_seconds, 1, 3600);
+    r.Int("shutdown_grace_seconds", s.shutdown_grace_seconds, 0, 3600);
+    r.Text("log_level", s.log_level);
+    r.Text("pictures_path", s.pictures_path);
+    r.Finish();
+  }
+  if (const auto* t = Table(root, "store")) {
+    TableReader r(*t, "store");
+    r.Text("url", s.store_url);
+    r.Bool("full_sync", s.store_full_sync);
+    r.Finish();
+  }
+  if (const auto* t = Table(root, "security")) {
+    TableReader r(*t, "security");
+    r.Text("aes_key", s.aes_key);
+    r.Int("rate_limit_per_minute", s.rate_limit_per_minute, 1, 1000000);
+    r.Int("rate_limit_burst", s.rate_limit_burst, 1, 1000000);
+    r.Finish();
+  }
+  if (const auto* t = Table(root, "identity")) {
+    TableReader r(*t, "identity");
+    r.Text("secret", s.idp_secret);
+    r.Int("token_ttl_seconds", s.idp_token_ttl_seconds, 60, 30 * 86400);
+    r.Int("min_password_length", s.idp_min_password_length, 1, 128);
+    r.Int("pbkdf2_iterations", s.idp_pbkdf2_iterations, 1000, 10000000);
+    r.Int("failures_before_delay", s.idp_failures_before_delay, 0, 1000);
+    r.Int("max_delay_seconds", s.idp_max_delay_seconds, 0, 60);
+    r.Text("default_head_picture", s.default_head_picture);
+    r.Finish();
+  }
+}
+
+void Validate(const ServerSettings& s) {
+  if (s.aes_key.size() != protocol::AESEncryption::kKeySize) {
+    throw ConfigError("security.aes_key: must be exactly 16 bytes");
+  }
+  if (s.idp_secret.size() < 16) throw ConfigError("identity.secret: use at least 16 characters");
+  if (!(s.public_base_url.starts_with("http://") || s.public_base_url.starts_with("https://"))) {
+    throw ConfigError("server.public_base_url: must start with http:// or https://");
+  }
+  if (s.pictures_path.empty() || s.pictures_path.front() != '/' ||
+      s.pictures_path.find("..") != std::string::npos) {
+    throw ConfigError("server.pictures_path: must be an absolute URL path such as /pictures");
+  }
+  static const char* kLevels[] = {"trace", "debug", "info", "warn", "error", "off"};
+  bool known = false;
+  for (const char* l : kLevels) known = known || s.log_level == l;
+  if (!known) throw ConfigError("server.log_level: one of trace, debug, info, warn, error, off");
+}
+
+std::string Quote(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
+}  // namespace
+
+Config LoadConfig(std::string_view toml_text, std::string_view source) {
+  toml::table root;
+  try {
+    root = toml::parse(toml_text, source);
+  } catch (const toml::parse_error& e) {
+    const auto& b = e.source().begin;
+    throw ConfigError(std::string(source) + ":" + std::to_string(b.line) + ":" +
+                      std::to_string(b.column) + ": " + std::string(e.description()));
+  }
+  for (const auto& [key, node] : root) {
+    const std::string name(key.str());
+    if (name != "server" && name != "store" && name != "security" && name != "identity" &&
+        name != "rules") {
+      throw ConfigError(std::string(source) + ": unknown table or key \"" + name + "\"" +
+                        Where(node));
+    }
+  }
+  Config config;
+  try {
+    ReadServer(root, config.server);
+    Validate(config.server);
+    config.rules = rules::RulesConfigFromToml(root);
+  } catch (const rules::RulesConfigError& e) {
+    throw ConfigError(std::string(source) + ": " + e.what());
+  } catch (const ConfigError& e) {
+    throw ConfigError(std::string(source) + ": " + e.what());
+  }
+  return config;
+}
+
+Config LoadConfigFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ConfigError("cannot read the configuration file " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return LoadConfig(text.str(), path);
+}
+
+std::string DefaultConfigToml() {
+  const ServerSettings s;
+  std::ostringstream o;
+  o << "# Velotrix server configuration. Every key shows its default; remove or change any.\n\n"
+    << "[server]\n"
+    << "# Address and port to listen on (--listen overrides them).\n"
+    << "listen_host = " << Quote(s.listen_host) << "\n"
+    << "listen_port = " << s.listen_port << "\n"
+    << "# The address players reach this server at; picture addresses in answers start with "
+       "it.\n"
+    << "public_base_url = " << Quote(s.public_base_url) << "\n"
+    << "# I/O threads and handler threads; 0 means one per processor core.\n"
+    << "io_threads = " << s.io_threads << "\n"
+    << "worker_threads = " << s.worker_threads << "\n"
+    << "# Largest request body in bytes; larger requests get HTTP 413.\n"
+    << "body_limit = " << s.body_limit << "\n"
+    << "# Seconds a request may take to arrive, and an idle kept-alive connection may stay.\n"
+    << "read_timeout_seconds = " << s.read_timeout_seconds << "\n"
+    << "idle_timeout_seconds = " << s.idle_timeout_seconds << "\n"
+    << "# On SIGINT or SIGTERM, seconds that requests in flight may take to finish.\n"
+    << "shutdown_grace_seconds = " << s.shutdown_grace_seconds << "\n"
+    << "# trace, debug, info, warn, error or off.\n"
+    << "log_level = " << Quote(s.log_level) << "\n"
+    << "# URL path under which the generated pictures are served.\n"
+    << "pictures_path = " << Quote(s.pictures_path) << "\n\n"
+    << "[store]\n"
+    << "# sqlite:PATH (--store overrides it); empty means " << DefaultStoreUrl() << "\n"
+    << "url = \"\"\n"
+    << "# true: every acknowledged change survives a power cut (slower); false: it survives a\n"
+    << "# killed process.\n"
+    << "full_sync = " << (s.store_full_sync ? "true" : "false") << "\n\n"
+    << "[security]\n"
+    << "# The 16-character AES key of the \"param\" field; must match the game's setting.\n"
+    << "aes_key = " << Quote(s.aes_key) << "\n"
+    << "# Requests per player per minute, and how many may come at once.\n"
+    << "rate_limit_per_minute = " << s.rate_limit_per_minute << "\n"
+    << "rate_limit_burst = " << s.rate_limit_burst << "\n\n"
+    << "[identity]\n"
+    << "# The key that signs the sign-in proofs of /idp/signin. Set your own secret text.\n"
+    << "secret = " << Quote(s.idp_secret) << "\n"
+    << "# Seconds a sign-in proof stays valid.\n"
+    << "token_ttl_seconds = " << s.idp_token_ttl_seconds << "\n"
+    << "min_password_length = " << s.idp_min_password_length << "\n"
+    << "# PBKDF2-HMAC-SHA256 rounds of stored passwords.\n"
+    << "pbkdf2_iterations = " << s.idp_pbkdf2_iterations << "\n"
+    << "# After this many failed sign-ins of a name each answer waits, doubling per failure\n"
+    << "# up to max_delay_seconds; a successful sign-in clears the count.\n"
+    << "failures_before_delay = " << s.idp_failures_before_delay << "\n"
+    << "max_delay_seconds = " << s.idp_max_delay_seconds << "\n"
+    << "# Picture of accounts that have none (a file of the generated pictures).\n"
+    << "default_head_picture = " << Quote(s.default_head_picture) << "\n\n"
+    << rules::RulesToml(rules::RulesConfig{});
+  return o.str();
+}
+
+std::string DefaultStoreUrl() {
+  std::string base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    base = std::string(home) + "/.local/share";
+  } else {
+    base = ".";
+  }
+  return "sqlite:" + base + "/velotrix/server.sqlite";
+}
+
+}  // namespace server::core

@@ -1,0 +1,100 @@
+// The core's schema: players, devices, access tokens, the gold ledger, remembered answers of
+// requests with a "uuid", and the identity provider's accounts.
+#include <algorithm>
+
+#include "server/api/handlers.h"
+
+namespace server::api {
+
+std::vector<store::Migration> CoreMigrations() {
+  return {
+      {1,
+       "players, devices, tokens",
+       {
+           "CREATE TABLE players ("
+           " uid INTEGER PRIMARY KEY,"
+           " created_at BIGINT NOT NULL,"
+           " banned INTEGER NOT NULL DEFAULT 0,"
+           " ban_reason TEXT NOT NULL DEFAULT '',"
+           " tp_id TEXT UNIQUE,"
+           " tp_name TEXT NOT NULL DEFAULT '',"
+           " tp_icon TEXT NOT NULL DEFAULT '',"
+           " tp_type TEXT NOT NULL DEFAULT '',"
+           " user_level INTEGER NOT NULL DEFAULT 0,"
+           " gold BIGINT NOT NULL DEFAULT 0 CHECK (gold >= 0),"
+           " coins TEXT NOT NULL DEFAULT '0',"
+           " last_save_time BIGINT NOT NULL DEFAULT 0,"
+           " wechat_qrcode TEXT NOT NULL DEFAULT '',"
+           " use_car_id INTEGER NOT NULL DEFAULT -1,"
+           " speed_count_down INTEGER NOT NULL DEFAULT 0,"
+           " earnings_speeds TEXT NOT NULL DEFAULT '0',"
+           " invite_code TEXT UNIQUE,"
+           " lucky_box INTEGER NOT NULL DEFAULT 0,"
+           " game_info TEXT NOT NULL DEFAULT '',"
+           " goods_info TEXT)",
+           "CREATE TABLE devices ("
+           " device_id TEXT PRIMARY KEY,"
+           " uid BIGINT NOT NULL REFERENCES players(uid),"
+           " first_seen BIGINT NOT NULL,"
+           " last_seen BIGINT NOT NULL)",
+           "CREATE INDEX devices_uid ON devices(uid)",
+           "CREATE TABLE tokens ("
+           " token_hash TEXT PRIMARY KEY,"
+           " uid BIGINT NOT NULL REFERENCES players(uid),"
+           " device_id TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL)",
+           "CREATE INDEX tokens_uid ON tokens(uid)",
+           "CREATE INDEX tokens_device ON tokens(device_id)",
+       }},
+      {2,
+       "gold ledger",
+       {
+           "CREATE TABLE ledger ("
+           " id INTEGER PRIMARY KEY,"
+           " uid BIGINT NOT NULL REFERENCES players(uid),"
+           " delta BIGINT NOT NULL,"
+           " balance BIGINT NOT NULL CHECK (balance >= 0),"
+           " reason TEXT NOT NULL,"
+           " note TEXT NOT NULL DEFAULT '',"
+           " request_id TEXT NOT NULL DEFAULT '',"
+           " time BIGINT NOT NULL)",
+           "CREATE INDEX ledger_uid ON ledger(uid, id)",
+       }},
+      {3,
+       "remembered answers",
+       {
+           "CREATE TABLE request_replays ("
+           " uid BIGINT NOT NULL,"
+           " uuid TEXT NOT NULL,"
+           " path TEXT NOT NULL,"
+           " fingerprint TEXT NOT NULL,"
+           " answer TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " PRIMARY KEY (uid, uuid))",
+       }},
+      {4,
+       "identity provider accounts",
+       {
+           "CREATE TABLE idp_accounts ("
+           " id INTEGER PRIMARY KEY,"
+           " name TEXT NOT NULL UNIQUE,"
+           " salt TEXT NOT NULL,"
+           " hash TEXT NOT NULL,"
+           " iterations INTEGER NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " failures INTEGER NOT NULL DEFAULT 0,"
+           " last_failure BIGINT NOT NULL DEFAULT 0)",
+       }},
+  };
+}
+
+std::vector<store::Migration> AllMigrations() {
+  std::vector<store::Migration> all = CoreMigrations();
+  for (auto& m : RulesMigrations()) all.push_back(std::move(m));
+  for (auto& m : AccountMigrations()) all.push_back(std::move(m));
+  std::sort(all.begin(), all.end(),
+            [](const auto& a, const auto& b) { return a.version < b.version; });
+  return all;
+}
+
+}  // namespace server::api

@@ -1,0 +1,282 @@
+// The SQLite store: one connection in WAL mode; transactions are serialised by a mutex and
+// begin IMMEDIATE, so a transaction that reads and then writes never deadlocks or upgrades.
+// Every statement text is prepared once and kept.
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "server/store/store.h"
+
+namespace server::store {
+namespace {
+
+class SqliteStore;
+
+class SqliteTx final : public Tx {
+ public:
+  explicit SqliteTx(SqliteStore& store) : store_(store) {}
+  std::int64_t Exec(std::string_view sql, const Params& params) override;
+  std::vector<Row> Query(std::string_view sql, const Params& params) override;
+
+ private:
+  SqliteStore& store_;
+};
+
+class SqliteStore final : public Store {
+ public:
+  SqliteStore(const std::string& path, const SqliteOptions& options) {
+    if (path != ":memory:") {
+      std::error_code ec;
+      const auto parent = std::filesystem::path(path).parent_path();
+      if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+    }
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+      std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw StoreError("cannot open the store " + path + ": " + message);
+    }
+    sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+    try {
+      Plain("PRAGMA journal_mode=WAL");
+      Plain(options.full_sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+      Plain("PRAGMA foreign_keys=ON");
+      Plain("PRAGMA journal_size_limit=67108864");
+    } catch (...) {
+      sqlite3_close(db_);
+      db_ = nullptr;
+      throw;
+    }
+  }
+
+  ~SqliteStore() override {
+    for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+    statements_.clear();
+    if (db_) {
+      sqlite3_close(db_);
+    }
+  }
+
+  void Transact(const std::function<void(Tx&)>& work) override {
+    std::lock_guard lock(mutex_);
+    Run(work);
+  }
+
+  void Migrate(const std::vector<Migration>& migrations) override {
+    std::lock_guard lock(mutex_);
+    std::set<int> versions;
+    for (const auto& m : migrations) {
+      if (m.version <= 0) throw StoreError("migration \"" + m.name + "\" has no version");
+      if (!versions.insert(m.version).second) {
+        throw StoreError("two migrations have the version " + std::to_string(m.version));
+      }
+    }
+    Run([](Tx& tx) {
+      tx.Exec(
+          "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+          "name TEXT NOT NULL, applied_at BIGINT NOT NULL)");
+    });
+    std::vector<const Migration*> ordered;
+    for (const auto& m : migrations) ordered.push_back(&m);
+    std::sort(ordered.begin(), ordered.end(),
+              [](const Migration* a, const Migration* b) { return a->version < b->version; });
+    for (const Migration* m : ordered) {
+      Run([&](Tx& tx) {
+        if (tx.QueryOne("SELECT 1 FROM schema_migrations WHERE version = ?",
+                        {static_cast<std::int64_t>(m->version)})) {
+          return;
+        }
+        for (const auto& statement : m->statements) {
+          try {
+            tx.Exec(statement);
+          } catch (const StoreError& e) {
+            throw StoreError("migration " + std::to_string(m->version) + " (" + m->name +
+                             ") failed: " + e.what());
+          }
+        }
+        tx.Exec(
+            "INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, "
+            "CAST(strftime('%s','now') AS INTEGER))",
+            {static_cast<std::int64_t>(m->version), m->name});
+      });
+    }
+  }
+
+  std::vector<int> AppliedVersions() override {
+    std::vector<int> out;
+    Transact([&](Tx& tx) {
+      if (!tx.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
+                       {std::string("schema_migrations")})) {
+        return;
+      }
+      for (const auto& row : tx.Query("SELECT version FROM schema_migrations ORDER BY version")) {
+        out.push_back(static_cast<int>(row.Int(0)));
+      }
+    });
+    return out;
+  }
+
+  bool Healthy(std::string* error) override {
+    try {
+      bool ok = false;
+      Transact([&](Tx& tx) {
+        auto row = tx.QueryOne("SELECT 1");
+        ok = row && row->Int(0) == 1;
+      });
+      if (!ok && error) *error = "the store gave no answer";
+      return ok;
+    } catch (const std::exception& e) {
+      if (error) *error = e.what();
+      return false;
+    }
+  }
+
+  std::string_view Kind() const override { return "sqlite"; }
+
+  // Runs one statement with bound parameters; collects rows when `rows` is given.
+  std::int64_t Step(std::string_view sql, const Params& params, std::vector<Row>* rows) {
+    sqlite3_stmt* stmt = Prepare(sql);
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    const int expected = sqlite3_bind_parameter_count(stmt);
+    if (expected != static_cast<int>(params.size())) {
+      throw StoreError("statement expects " + std::to_string(expected) + " values, got " +
+                       std::to_string(params.size()) + ": " + std::string(sql));
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const int at = static_cast<int>(i + 1);
+      int rc = SQLITE_OK;
+      std::visit(
+          [&](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, Null>) {
+              rc = sqlite3_bind_null(stmt, at);
+            } else if constexpr (std::is_same_v<V, std::int64_t>) {
+              rc = sqlite3_bind_int64(stmt, at, v);
+            } else if constexpr (std::is_same_v<V, double>) {
+              rc = sqlite3_bind_double(stmt, at, v);
+            } else {
+              rc = sqlite3_bind_text(stmt, at, v.data(), static_cast<int>(v.size()),
+                                     SQLITE_TRANSIENT);
+            }
+          },
+          params[i]);
+      if (rc != SQLITE_OK) throw StoreError(std::string("bind failed: ") + sqlite3_errmsg(db_));
+    }
+    for (;;) {
+      const int rc = sqlite3_step(stmt);
+      if (rc == SQLITE_DONE) break;
+      if (rc != SQLITE_ROW) {
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        throw StoreError(message + " in: " + std::string(sql));
+      }
+      if (!rows) continue;
+      const int n = sqlite3_column_count(stmt);
+      std::vector<Value> values;
+      values.reserve(static_cast<std::size_t>(n));
+      for (int c = 0; c < n; ++c) {
+        switch (sqlite3_column_type(stmt, c)) {
+          case SQLITE_INTEGER:
+            values.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(stmt, c)));
+            break;
+          case SQLITE_FLOAT:
+            values.emplace_back(sqlite3_column_double(stmt, c));
+            break;
+          case SQLITE_NULL:
+            values.emplace_back(Null{});
+            break;
+          default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            const int size = sqlite3_column_bytes(stmt, c);
+            values.emplace_back(std::string(text ? text : "", static_cast<std::size_t>(size)));
+          }
+        }
+      }
+      rows->emplace_back(std::move(values));
+    }
+    const std::int64_t changed = sqlite3_changes64(db_);
+    sqlite3_reset(stmt);
+    return changed;
+  }
+
+ private:
+  sqlite3_stmt* Prepare(std::string_view sql) {
+    auto it = statements_.find(std::string(sql));
+    if (it != statements_.end()) return it->second;
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+                           &stmt, &tail) != SQLITE_OK) {
+      throw StoreError(std::string(sqlite3_errmsg(db_)) + " in: " + std::string(sql));
+    }
+    if (!stmt) throw StoreError("empty statement");
+    if (tail && *tail &&
+        std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
+      sqlite3_finalize(stmt);
+      throw StoreError("one statement at a time: " + std::string(sql));
+    }
+    statements_.emplace(std::string(sql), stmt);
+    return stmt;
+  }
+
+  void Plain(const char* sql) {
+    char* message = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+      std::string text = message ? message : "unknown error";
+      sqlite3_free(message);
+      throw StoreError(std::string(sql) + ": " + text);
+    }
+  }
+
+  // One transaction; the caller holds mutex_.
+  void Run(const std::function<void(Tx&)>& work) {
+    Plain("BEGIN IMMEDIATE");
+    SqliteTx tx(*this);
+    try {
+      work(tx);
+    } catch (...) {
+      char* message = nullptr;
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &message);
+      sqlite3_free(message);
+      throw;
+    }
+    try {
+      Plain("COMMIT");
+    } catch (...) {
+      char* message = nullptr;
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &message);
+      sqlite3_free(message);
+      throw;
+    }
+  }
+
+  sqlite3* db_ = nullptr;
+  std::mutex mutex_;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+std::int64_t SqliteTx::Exec(std::string_view sql, const Params& params) {
+  return store_.Step(sql, params, nullptr);
+}
+
+std::vector<Row> SqliteTx::Query(std::string_view sql, const Params& params) {
+  std::vector<Row> rows;
+  store_.Step(sql, params, &rows);
+  return rows;
+}
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, const SqliteOptions& options) {
+  return std::make_unique<SqliteStore>(path, options);
+}
+
+}  // namespace server::store

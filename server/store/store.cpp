@@ -1,0 +1,74 @@
+#include "server/store/store.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace server::store {
+
+bool Row::IsNull(std::size_t column) const {
+  return std::holds_alternative<Null>(values_.at(column));
+}
+
+std::int64_t Row::Int(std::size_t column) const {
+  const Value& v = values_.at(column);
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return *i;
+  if (const auto* d = std::get_if<double>(&v)) return static_cast<std::int64_t>(*d);
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    std::int64_t out = 0;
+    const auto [end, ec] = std::from_chars(s->data(), s->data() + s->size(), out);
+    if (ec != std::errc{} || end != s->data() + s->size()) {
+      throw StoreError("column " + std::to_string(column) + " is not an integer");
+    }
+    return out;
+  }
+  return 0;
+}
+
+std::string Row::Text(std::size_t column) const {
+  const Value& v = values_.at(column);
+  if (const auto* s = std::get_if<std::string>(&v)) return *s;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+  if (const auto* d = std::get_if<double>(&v)) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.17g", *d);
+    return buffer;
+  }
+  return "";
+}
+
+std::optional<std::string> Row::OptText(std::size_t column) const {
+  if (IsNull(column)) return std::nullopt;
+  return Text(column);
+}
+
+double Row::Real(std::size_t column) const {
+  const Value& v = values_.at(column);
+  if (const auto* d = std::get_if<double>(&v)) return *d;
+  if (const auto* i = std::get_if<std::int64_t>(&v)) return static_cast<double>(*i);
+  if (const auto* s = std::get_if<std::string>(&v)) {
+    try {
+      return std::stod(*s);
+    } catch (const std::exception&) {
+      throw StoreError("column " + std::to_string(column) + " is not a number");
+    }
+  }
+  return 0;
+}
+
+std::optional<Row> Tx::QueryOne(std::string_view sql, const Params& params) {
+  auto rows = Query(sql, params);
+  if (rows.empty()) return std::nullopt;
+  return std::move(rows.front());
+}
+
+std::unique_ptr<Store> OpenStore(std::string_view url, const SqliteOptions& sqlite) {
+  constexpr std::string_view kSqlite = "sqlite:";
+  if (url.substr(0, kSqlite.size()) == kSqlite) {
+    std::string path(url.substr(kSqlite.size()));
+    if (path.empty()) throw StoreError("the store URL names no file: sqlite:PATH");
+    return OpenSqliteStore(path, sqlite);
+  }
+  throw StoreError("unknown store \"" + std::string(url) + "\" (expected sqlite:PATH)");
+}
+
+}  // namespace server::store

@@ -459,11 +459,6 @@ core::Answer AppActivities(core::Context&) {
 
 }  // namespace
 
-std::optional<std::string> AccountPage(const rules::RulesConfig& rules, std::string_view path) {
-  if (path != rules.account.privacy.path) return std::nullopt;
-  return rules::RenderPrivacyPage(rules.account.privacy);
-}
-
 void RegisterAccountHandlers(core::Router& router) {
   const core::RouteOptions player{.needs_player = true, .idempotent = false};
   const core::RouteOptions action{.needs_player = true, .idempotent = true};
@@ -480,6 +475,15 @@ void RegisterAccountHandlers(core::Router& router) {
   router.Add(std::string(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND), Invite, action);
   router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO), ContactUs, open);
   router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO), AppActivities, open);
+}
+
+void RegisterAccountPages(core::Router& router, const rules::RulesConfig& rules) {
+  const rules::PrivacyPage privacy = rules.account.privacy;
+  router.AddPage(privacy.path, [privacy](const core::PageRequest& request) {
+    core::Page page;
+    page.body = rules::RenderPrivacyPage(privacy, request.language_code);
+    return page;
+  });
 }
 
 }  // namespace server::api

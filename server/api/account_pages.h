@@ -1,17 +1,12 @@
-// Plain pages of the account features that the server serves to a browser by GET: the
-// privacy page at its configured path.
+// Plain pages of the account features that the server serves to a browser by GET.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
+#include "server/core/router.h"
 #include "server/rules/config.h"
 
 namespace server::api {
 
-// The HTML document served at `path` (the path part of the request target, without the
-// query), or absent when `path` is not an account page.
-std::optional<std::string> AccountPage(const rules::RulesConfig& rules, std::string_view path);
+// Registers the privacy page at the path `rules` configures.
+void RegisterAccountPages(core::Router& router, const rules::RulesConfig& rules);
 
 }  // namespace server::api

@@ -756,20 +756,30 @@ bool IsWellFormedAccount(AccountFormat format, std::string_view text, std::strin
   return true;
 }
 
-std::string RenderPrivacyPage(const PrivacyPage& page) {
+std::string RenderPrivacyPage(const PrivacyPage& page, int language_code) {
+  struct Section {
+    const char* lang;
+    const std::string& title;
+    const std::string& body;
+  };
+  const Section en{"en", page.title.en, page.body.en};
+  const Section zh{"zh-Hant", page.title.zh, page.body.zh};
+  const Section& first = language_code == 0 ? zh : en;
+  const Section& second = language_code == 0 ? en : zh;
   std::ostringstream out;
-  out << "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n"
+  out << "<!DOCTYPE html>\n<html lang=\"" << first.lang
+      << "\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>";
-  Escape(out, page.title.en);
-  out << "</title>\n</head>\n<body>\n<section lang=\"en\">\n<h1>";
-  Escape(out, page.title.en);
-  out << "</h1>\n";
-  Paragraphs(out, page.body.en);
-  out << "</section>\n<section lang=\"zh-Hant\">\n<h1>";
-  Escape(out, page.title.zh);
-  out << "</h1>\n";
-  Paragraphs(out, page.body.zh);
-  out << "</section>\n</body>\n</html>\n";
+  Escape(out, first.title);
+  out << "</title>\n</head>\n<body>\n";
+  for (const Section* s : {&first, &second}) {
+    out << "<section lang=\"" << s->lang << "\">\n<h1>";
+    Escape(out, s->title);
+    out << "</h1>\n";
+    Paragraphs(out, s->body);
+    out << "</section>\n";
+  }
+  out << "</body>\n</html>\n";
   return out.str();
 }
 

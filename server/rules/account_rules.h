@@ -157,7 +157,8 @@ bool IsWellFormedAccount(AccountFormat format, std::string_view text,
 // `text` without the blanks, tabs and line breaks around it.
 std::string_view TrimAccount(std::string_view text);
 
-// The privacy page as a complete HTML document, both languages, every text escaped.
-std::string RenderPrivacyPage(const PrivacyPage& page);
+// The privacy page as a complete HTML document with both languages, the one of
+// `language_code` first (0 Chinese, other values English); every text escaped.
+std::string RenderPrivacyPage(const PrivacyPage& page, int language_code = 1);
 
 }  // namespace server::rules

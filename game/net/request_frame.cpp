@@ -1,0 +1,294 @@
+#include "game/net/request_frame.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/localization.h"
+#include "game/core/controller.h"
+#include "game/net/communication_center.h"
+#include "game/net/net_config.h"
+#include "game/net/network_communication.h"
+#include "game/net/reminder.h"
+#include "game/net/timeout_timer.h"
+#include "protocol/aes_encryption.h"
+#include "protocol/network_url.h"
+#include "protocol/requests.h"
+
+namespace game {
+namespace {
+
+using U = protocol::NetworkCommunicationURL;
+
+// The addresses a prompt may open: http and https only.
+bool IsWebAddress(std::string_view url) {
+  return url.starts_with("http://") || url.starts_with("https://");
+}
+
+bool Gone(const engine::WeakRef<TimeoutTimer>& timer) {
+  const TimeoutTimer* t = timer.get();
+  return t == nullptr || t->destroyed() || t->gameObject().destroyed();
+}
+
+}  // namespace
+
+const std::vector<FrameRow>& FrameTable() {
+  // operation, path, waiting panel at start, panel hidden at time-out, plain message on error
+  static const std::vector<FrameRow> kTable = {
+      {"SendAppStartEventToServer", U::INTERFACE_APP_START},
+      {"SendLoginEventToServer", U::INTERFACE_SEND_LOGIN, true, false},
+      {"GetUserGameInfoEventToServer", U::INTERFACE_GET_USERGAMEINFO},
+      {"SaveUserGameInfoEventToServer", U::INTERFACE_SAVE_USERGAMEINFO, false},
+      {"UpdateLevelEventToServer", U::INTERFACE_UPDATELEVEL},
+      {"GetUserSpeedInfoEventToServer", U::INTERFACE_USERSPEEDINFO},
+      {"UseSpeedEventToServer", U::INTERFACE_USESPEED},
+      {"GETFlyBoxTIMEEventToServer", U::INTERFACE_GETFLYBOXTIME},
+      {"FlyBoxRewardEventToServer", U::INTERFACE_FLYBOXREWARD},
+      {"GetTurnTableInfoEventToServer", U::INTERFACE_GET_TURNTABLEINFO},
+      {"SendTurnTableEventToServer", U::INTERFACE_TURNTABLE},
+      {"GetSingInInfoEventToServer", U::INTERFACE_GET_SIGNINFO, false},
+      {"SingInEventToServer", U::INTERFACE_SIGNIN},
+      {"GetTaskInfoEventToServer", U::INTERFACE_GETTASkINFO, true, false},
+      {"GetTaskRewardEventToServer", U::INTERFACE_GETTASkREWARD, true, false},
+      {"GetWatchVideInfoEventToServer", U::INTERFACE_GAMEWATCHVIDOINFO, true, false},
+      {"GetWatchVideFreeRewardEventToServer", U::INTERFACE_SEND_FINISH_VIDEOREWARD, true, false},
+      {"GetClawMachineInfoEventToServer", U::INTERFACE_CLAWMACHINEINFO},
+      {"UseClawMachineEventToServer", U::INTERFACE_USECLAWMACHINE},
+      {"GetConversionInfoEventToServer", U::INTERFACE_GET_CONVERSIONINFO},
+      {"SendConversionEventToServer", U::INTERFACE_SEND_CONVERSION},
+      {"SendConversionRecordsEventToServer", U::INTERFACE_SEND_CONVERSIONRECORDS},
+      {"GetBanaceOfPaymentsInfoEventToServer", U::INTERFACE_GET_BANACEOFPAUMENTS_INFO},
+      {"MyWalletEventToServer", U::INTERFACE_MYWALLET},
+      {"GetInviteInfoEventToServer", U::INTERFACE_GET_INVITE_INFO},
+      {"SendInviteEventToServer", U::INTERFACE_INVITE_FRIEND, true, false, true},
+      {"GetContactUrlInfoEventToServer", U::INTERFACE_GET_CONTACTURL_INFO},
+  };
+  return kTable;
+}
+
+const FrameRow* FindFrameRow(std::string_view operation) {
+  for (const FrameRow& row : FrameTable()) {
+    if (row.operation == operation) return &row;
+  }
+  return nullptr;
+}
+
+int RequestFrameHost::GetCurLanguage(engine::Engine& engine) {
+  return CurrentLanguageCode(engine);
+}
+
+int RequestFrameHost::GetCurLanguage() const {
+  return CurrentLanguageCode(engine());
+}
+
+std::string RequestFrameHost::Address(std::string_view path) const {
+  return NetConfig::Of(engine()).protocol.Address(path);
+}
+
+void RequestFrameHost::ShowWaitPanel() {
+  if (engine::GameObject* panel = waitPanel.get()) panel->SetActive(true);
+}
+
+void RequestFrameHost::HideWaitPanel() {
+  if (engine::GameObject* panel = waitPanel.get()) panel->SetActive(false);
+}
+
+void RequestFrameHost::Run(Call call) {
+  const FrameRow* row = FindFrameRow(call.operation);
+  if (!row) {
+    engine().Log("no request frame for the operation \"" + std::string(call.operation) + "\"");
+    return;
+  }
+  // 1. The context of this call: its arguments live on in `retry`.
+  auto context = std::make_shared<Call>(std::move(call));
+  // 2.-3.
+  if (row->waitPanelAtStart) ShowWaitPanel();
+  if (context->state) *context->state = CommunicateState::Communicating;
+  // 4. The request and its form.
+  protocol::FormFields form;
+  try {
+    form = protocol::RequestForm(NetConfig::Of(engine()).protocol.aesKey, context->request,
+                                 context->plainFieldsFirst);
+  } catch (const protocol::CodecError& e) {
+    engine().Log(std::string(row->operation) + ": cannot encrypt the request: " + e.what());
+    HideWaitPanel();
+    ShowPlainMessage(e.what());
+    return;
+  }
+  // 5.-7. The retry action and the timer of this attempt.
+  const Action retry = context->retry ? context->retry : Action([] {});
+  TimeoutTimer* timer = TimeoutTimer::CreateTimeoutTimer(engine());
+  const engine::WeakRef<TimeoutTimer> timerRef(timer);
+  const engine::WeakRef<RequestFrameHost> self(this);
+  timer->ShowReminderWhenTimeout = true;
+  if (row->hidePanelAtTimeout) {
+    timer->TimeoutCallback = [self] {
+      if (RequestFrameHost* host = self.get()) host->HideWaitPanel();
+    };
+  }
+  timer->TimeoutRetryCallback = [retry, timerRef] {
+    retry();
+    if (TimeoutTimer* t = timerRef.get()) t->Destroy();
+  };
+  timer->ReminderPanel = reminderPanel;
+  timer->StartTiming(kTimeoutSeconds);
+
+  // 8. The exchange.
+  auto onSuccess = [self, timerRef, context, retry](WWWPostResult result) {
+    RequestFrameHost* host = self.get();
+    if (!host || Gone(timerRef) || timerRef->IsTimeout) return;  // a timed-out attempt
+    host->HideWaitPanel();
+    timerRef->StopTimingAndDestroy();
+    std::string why;
+    const std::optional<protocol::Answer> answer = protocol::ParseAnswer(result.Data, &why);
+    if (!answer) {
+      host->engine().Log(std::string(context->operation) + ": unreadable answer: " + why);
+      return;
+    }
+    if (!context->onAnswer) return;
+    try {
+      context->onAnswer(*answer, retry);
+    } catch (const std::exception& e) {
+      host->engine().Log(std::string(context->operation) + ": unusable answer: " + e.what());
+    }
+  };
+  const bool hideFirst = !row->hidePanelAtTimeout;
+  const bool plainOnError = row->plainMessageOnTransportError;
+  auto onError = [self, timerRef, retry, hideFirst, plainOnError](WWWPostResult result) {
+    RequestFrameHost* host = self.get();
+    if (!host) return;
+    if (hideFirst) host->HideWaitPanel();
+    if (Gone(timerRef) || timerRef->IsTimeout) return;
+    host->HideWaitPanel();
+    timerRef->StopTimingAndDestroy();
+    if (plainOnError) {
+      host->ShowPlainMessage(result.Data);
+    } else {
+      host->ShowRetryMessage(result.Data, retry);
+    }
+  };
+  NetworkCommunication::Instance(engine()).SendPost(Address(row->path), std::move(form),
+                                                    std::move(onSuccess), std::move(onError));
+}
+
+void RequestFrameHost::RunUnframed(std::string_view path, const nlohmann::ordered_json& request,
+                                   std::function<void(const protocol::Answer&)> onAnswer) {
+  protocol::FormFields form;
+  try {
+    form = protocol::RequestForm(NetConfig::Of(engine()).protocol.aesKey, request);
+  } catch (const protocol::CodecError& e) {
+    engine().Log(std::string(path) + ": cannot encrypt the request: " + e.what());
+    return;
+  }
+  const engine::WeakRef<RequestFrameHost> self(this);
+  auto onSuccess = [self, onAnswer = std::move(onAnswer)](WWWPostResult result) {
+    RequestFrameHost* host = self.get();
+    if (!host || !onAnswer) return;
+    if (const auto answer = protocol::ParseAnswer(result.Data)) {
+      try {
+        onAnswer(*answer);
+      } catch (const std::exception& e) {
+        host->engine().Log(result.Url + ": unusable answer: " + e.what());
+      }
+    }
+  };
+  NetworkCommunication::Instance(engine()).SendPost(Address(path), std::move(form),
+                                                    std::move(onSuccess), nullptr);
+}
+
+void RequestFrameHost::SetTitle(MessageTitle title) {
+  Reminder* panel = reminderPanel.get();
+  if (!panel) return;
+  const auto& texts = engine().Service<engine::Localization>();
+  switch (title) {
+    case MessageTitle::Sorry:
+      panel->ShowTitle(texts.Get("Sorry"));
+      break;
+    case MessageTitle::OK:
+      panel->ShowTitle(texts.Get("OK"));
+      break;
+    case MessageTitle::Convert:
+      panel->ShowTitle(texts.Get("Convert"));
+      break;
+    case MessageTitle::Unchanged:
+      break;
+  }
+}
+
+void RequestFrameHost::ShowRetryMessage(const std::string& text, Action retry, MessageTitle title) {
+  Reminder* panel = reminderPanel.get();
+  if (!panel) {
+    engine().Log("no message panel for: " + text);
+    return;
+  }
+  panel->Show(text, std::move(retry), engine().Service<engine::Localization>().Get("Retry"), false,
+              nullptr);
+  SetTitle(title);
+}
+
+void RequestFrameHost::ShowPlainMessage(const std::string& text, MessageTitle title) {
+  Reminder* panel = reminderPanel.get();
+  if (!panel) {
+    engine().Log("no message panel for: " + text);
+    return;
+  }
+  panel->Show(text, nullptr, "Ok", false, nullptr);
+  SetTitle(title);
+}
+
+void RequestFrameHost::ShowLoginPrompt(const std::string& text) {
+  Reminder* panel = reminderPanel.get();
+  if (!panel) {
+    engine().Log("no message panel for: " + text);
+    return;
+  }
+  engine::Engine* owner = &engine();
+  auto startLogin = [owner] {
+    Controller* controller = Controller::Existing(*owner);
+    if (!controller || controller->destroyed()) {
+      owner->Log("the social login cannot start: there is no game controller");
+      return;
+    }
+    controller->StartCoroutine(controller->LoginSaveGame());
+  };
+  panel->Show(text, startLogin, engine().Service<engine::Localization>().Get("LogIn"), true,
+              nullptr);
+  SetTitle(MessageTitle::Sorry);
+}
+
+void RequestFrameHost::ShowUpdatePrompt(const std::string& text, const std::string& updateUrl) {
+  Reminder* panel = reminderPanel.get();
+  if (!panel) {
+    engine().Log("no message panel for: " + text);
+    return;
+  }
+  engine::Engine* owner = &engine();
+  auto update = [owner, updateUrl] {
+    if (!IsWebAddress(updateUrl)) {
+      owner->Log("the update address is not an http or https address: \"" + updateUrl + "\"");
+    } else if (const auto& open = NetConfig::Of(*owner).openUrl) {
+      // The address is opened twice in a row, as the store page expects.
+      open(updateUrl);
+      open(updateUrl);
+    } else {
+      owner->Log("no browser to open " + updateUrl);
+    }
+    owner->Quit();
+  };
+  panel->Show(text, update, "Update", false, nullptr);
+  SetTitle(MessageTitle::Sorry);
+}
+
+std::string NewGuid(engine::Engine& engine) {
+  std::uint64_t hi = engine.random().NextU64();
+  std::uint64_t lo = engine.random().NextU64();
+  hi = (hi & 0xffffffffffff0fffULL) | 0x0000000000004000ULL;  // version 4
+  lo = (lo & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;  // RFC 4122 variant
+  char text[37];
+  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
+                static_cast<unsigned>((hi >> 16) & 0xffff), static_cast<unsigned>(hi & 0xffff),
+                static_cast<unsigned>(lo >> 48),
+                static_cast<unsigned long long>(lo & 0xffffffffffffULL));
+  return text;
+}
+
+}  // namespace game

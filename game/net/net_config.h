@@ -19,6 +19,9 @@ struct NetConfig {
   // The player's access token sent as the header "Token"; empty until the start-up answer
   // supplies it.
   std::string Token;
+  // The device information text sent as the plain field "device" of the start-up request;
+  // empty until the device bridge delivers it.
+  std::string AndroidDeviceInfo;
   // The value of the header "APP".
   std::string app = "8";
   // Opens an http or https address in the system browser; set by the platform layer. Without

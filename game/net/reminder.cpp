@@ -1,5 +1,7 @@
 #include "game/net/reminder.h"
 
+#include "engine/animation.h"
+
 namespace game {
 
 void Reminder::Show(const std::string& contentKey, Action okCallback,
@@ -13,7 +15,9 @@ void Reminder::Show(const std::string& contentKey, Action okCallback,
   if (engine::GameObject* ok = OKButton.get()) ok->SetActive(true);
   if (engine::GameObject* social = socialButton.get()) social->SetActive(false);
   gameObject().SetActive(true);
-  if (playAnimation) playAnimation(kOpenClip);
+  if (auto* animator = gameObject().GetComponent<engine::Animator>()) {
+    if (animator->HasClip(kOpenClip)) animator->Play(kOpenClip);
+  }
 }
 
 void Reminder::OK() {

@@ -30,10 +30,8 @@ class Reminder : public engine::Cloneable<Reminder> {
   Action OkCallback;
   Action CloseCallback;
 
-  // The name of the opening animation played by Show.
+  // The opening animation that Show plays on the panel's Animator (when it has that clip).
   static constexpr std::string_view kOpenClip = "OpenReminder";
-  // Receives the clip to play when the panel opens; set by the scene (no animation without).
-  std::function<void(std::string_view clip)> playAnimation;
   // Plays the click sound of OK and close; set by the scene (silent without).
   Action clickSound;
 

@@ -295,6 +295,18 @@ TEST(NetFrame, UnframedRequestShowsNothing) {
   EXPECT_EQ(w.Param(1).dump(), "{}");
 }
 
+TEST(NetFrame, CodeNineNeverReachesTheOperation) {
+  FrameWorld w;
+  auto& state = w.center->GetContactUrlInfoEventToServerState;
+  w.server.Enqueue({200, R"({"code":9,"msg":"Closed for maintenance","data":{}})"});
+  StartOperation(*w.center, "GetContactUrlInfoEventToServer", &state, "u");
+  ASSERT_TRUE(w.Settle());
+  EXPECT_EQ(state, CommunicateState::Communicating);
+  EXPECT_EQ(w.reminder->content, "\nClosed for maintenance");
+  EXPECT_EQ(w.reminder->okButtonText, "Ok");
+  EXPECT_TRUE(w.timersLeft());  // its time-out still runs
+}
+
 TEST(NetFrame, TableCoversEveryFramedOperation) {
   const auto& table = game::FrameTable();
   std::set<std::string_view> names;

@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/animation.h"
+#include "engine/localization.h"
+#include "game/net/reminder.h"
+#include "game/net/timeout_timer.h"
+#include "support/net_world.h"
+
+namespace {
+
+using game::testing::NetWorld;
+
+TEST(NetReminder, ShowSetsTextsButtonsAndActions) {
+  NetWorld w;
+  auto* anim = w.reminder->gameObject().AddComponent<engine::Animator>();
+  anim->AddClip("OpenReminder", [](engine::Sequence&, engine::GameObject&) {});
+  w.reminder->socialButton->SetActive(true);
+  w.reminder->OKButton->SetActive(false);
+  w.reminder->ShowTitle("Title");
+
+  std::vector<std::string> ran;
+  w.reminder->Show(
+      "first", [&] { ran.push_back("ok1"); }, "Go", true, [&] { ran.push_back("close1"); });
+  EXPECT_TRUE(w.reminder->shown());
+  EXPECT_EQ(w.reminder->content, "\nfirst");
+  EXPECT_EQ(w.reminder->okButtonText, "Go");
+  EXPECT_EQ(w.reminder->TieleText, "Title");  // Show leaves the title alone
+  EXPECT_TRUE(w.reminder->closeButton->activeSelf());
+  EXPECT_TRUE(w.reminder->OKButton->activeSelf());
+  EXPECT_FALSE(w.reminder->socialButton->activeSelf());
+  EXPECT_EQ(anim->currentClip(), "OpenReminder");
+
+  // A later message replaces the earlier one and its actions.
+  w.reminder->Show(
+      "second", [&] { ran.push_back("ok2"); }, "Fine", false, nullptr);
+  EXPECT_EQ(w.reminder->content, "\nsecond");
+  EXPECT_FALSE(w.reminder->closeButton->activeSelf());
+  w.reminder->Close();
+  EXPECT_FALSE(w.reminder->shown());
+  EXPECT_TRUE(ran.empty());
+
+  // OK hides the panel before its action, so the action may show a new message.
+  w.reminder->Show(
+      "third", [&] { w.reminder->Show("again", nullptr, "Ok", false, nullptr); }, "Go", false,
+      nullptr);
+  w.reminder->OK();
+  EXPECT_TRUE(w.reminder->shown());
+  EXPECT_EQ(w.reminder->content, "\nagain");
+  EXPECT_EQ(w.clicks, 2);
+}
+
+TEST(NetTimeoutTimer, CountsInRealTimeAndShowsTheRightMessage) {
+  NetWorld w;
+  struct Case {
+    bool withRetry;
+    bool showReminder;
+    const char* button;  // expected, or nullptr when nothing is shown
+  };
+  for (const Case& c :
+       {Case{true, true, "Try again"}, Case{false, true, "Ok"}, Case{true, false, nullptr}}) {
+    w.reminder->Hide();
+    game::TimeoutTimer* timer = game::TimeoutTimer::CreateTimeoutTimer(w.engine());
+    int timeouts = 0;
+    int retries = 0;
+    timer->ReminderPanel = w.reminder;
+    timer->ShowReminderWhenTimeout = c.showReminder;
+    timer->TimeoutCallback = [&] { ++timeouts; };
+    if (c.withRetry) timer->TimeoutRetryCallback = [&] { ++retries; };
+    timer->StartTiming(20);
+    // A stopped game clock does not stretch the countdown.
+    w.engine().SetTimeScale(0.0);
+    w.Elapse(19.9);
+    EXPECT_FALSE(timer->IsTimeout);
+    w.Elapse(0.2);
+    EXPECT_TRUE(timer->IsTimeout);
+    EXPECT_EQ(timeouts, 1);
+    EXPECT_EQ(w.reminder->shown(), c.button != nullptr);
+    if (c.button) {
+      EXPECT_EQ(w.reminder->content, "\nThe server did not answer.");
+      EXPECT_EQ(w.reminder->okButtonText, c.button);
+      EXPECT_EQ(w.reminder->TieleText, "Sorry!");
+      w.reminder->OK();
+      EXPECT_EQ(retries, c.withRetry ? 1 : 0);
+    }
+    w.engine().SetTimeScale(1.0);
+    timer->StopTimingAndDestroy();
+    w.Step();
+  }
+  EXPECT_EQ(w.engine().Find("TimeoutTimer"), nullptr);
+}
+
+TEST(NetTimeoutTimer, StoppedTimerNeverFires) {
+  NetWorld w;
+  game::TimeoutTimer* timer = game::TimeoutTimer::CreateTimeoutTimer(w.engine());
+  int timeouts = 0;
+  timer->TimeoutCallback = [&] { ++timeouts; };
+  timer->StartTiming(5);
+  w.Elapse(2);
+  timer->StopTiming();
+  w.Elapse(10);
+  EXPECT_FALSE(timer->IsTimeout);
+  timer->StartTiming(5);
+  timer->RemoverAllTimeoutCallback();
+  w.Elapse(6);
+  EXPECT_TRUE(timer->IsTimeout);
+  EXPECT_EQ(timeouts, 0);
+}
+
+}  // namespace

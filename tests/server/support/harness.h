@@ -31,7 +31,8 @@ struct HttpResult {
   int status = 0;
   std::string body;
   Headers headers;
-  nlohmann::json json;  // the parsed body; null when it is not JSON
+  nlohmann::json json;             // the parsed body; null when it is not JSON
+  nlohmann::ordered_json ordered;  // the same, members in the order they were sent
 
   // The answer envelope's members (code -1 when absent).
   int code() const;
@@ -45,8 +46,9 @@ struct Player {
   std::int64_t uid = 0;
   std::string token;
   std::string device_id;
-  nlohmann::json user_info;   // "userInfo" of the start-up answer
-  nlohmann::json start_data;  // the whole "data" of the start-up answer
+  nlohmann::json user_info;                  // "userInfo" of the start-up answer
+  nlohmann::json start_data;                 // the whole "data" of the start-up answer
+  nlohmann::ordered_json ordered_user_info;  // "userInfo" with its members in answer order
 };
 
 struct TestServerOptions {

@@ -1,0 +1,287 @@
+// Start-up, access tokens, bans, the identity provider and the login that binds its accounts.
+#include <gtest/gtest.h>
+
+#include "server/core/identity.h"
+#include "server/core/players.h"
+#include "tests/server/support/harness.h"
+
+namespace server::testing {
+namespace {
+
+using nlohmann::json;
+
+void Ban(TestServer& server, std::int64_t uid) {
+  server.store().Transact(
+      [&](store::Tx& tx) { core::Players(tx).SetBanned(uid, true, "cheating"); });
+}
+
+TEST(CoreIdentityTest, StartUpCreatesAGuestOnceAndRotatesItsToken) {
+  TestServer server;
+  const Player first = server.StartUp();
+  EXPECT_GT(first.uid, 0);
+  EXPECT_EQ(first.token.size(), 64u);
+  EXPECT_EQ(first.start_data["isNewUser"], 1);
+  EXPECT_TRUE(first.start_data["boxNum"].is_number_integer());
+  EXPECT_TRUE(first.start_data["isViewExchange"].is_number_integer());
+  std::vector<std::string> members;
+  for (const auto& [key, value] : first.ordered_user_info.items()) members.push_back(key);
+  EXPECT_EQ(members, (std::vector<std::string>{
+                         "uid", "tpName", "tpIcon", "loginState", "userLevel", "bullion", "coins",
+                         "lastSaveTime", "nowTime", "token", "WechatQrcode", "useCarId",
+                         "SpeedCountDown", "earningsSpeeds", "inviteCode", "luckyBox"}));
+  EXPECT_EQ(first.user_info["loginState"], 0);
+  EXPECT_EQ(first.user_info["nowTime"], server.clock().NowSeconds());
+  EXPECT_FALSE(first.user_info["inviteCode"].get<std::string>().empty());
+
+  const Player again = server.StartUp(first.device_id);
+  EXPECT_EQ(again.uid, first.uid);
+  EXPECT_NE(again.token, first.token);
+  // The earlier token of the device no longer works; the new one does.
+  EXPECT_EQ(server.Call(first, "/velotrixGame/userGameInfo").code(), 9);
+  EXPECT_EQ(server.Call(again, "/velotrixGame/userGameInfo").code(), 1);
+
+  const Player other = server.StartUp();
+  EXPECT_NE(other.uid, first.uid);
+  EXPECT_NE(other.user_info["inviteCode"], first.user_info["inviteCode"]);
+}
+
+TEST(CoreIdentityTest, StartUpRefusesAMissingOrMalformedDevice) {
+  TestServer server;
+  const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>
+      cases = {
+          {"no device field", {}},
+          {"not JSON", {{"device", "device-1"}}},
+          {"not an object", {{"device", "[1,2]"}}},
+          {"no deviceId", {{"device", R"({"os":"Linux"})"}}},
+          {"deviceId not a text", {{"device", R"({"deviceId":12})"}}},
+          {"deviceId not a GUID", {{"device", R"({"deviceId":"abc"})"}}},
+      };
+  for (const auto& [name, fields] : cases) {
+    auto reply = server.Post("/comm/appstart", {{"languageCode", 1}}, {}, fields);
+    EXPECT_EQ(reply.status, 200) << name;
+    EXPECT_EQ(reply.code(), 0) << name;
+    EXPECT_FALSE(reply.msg().empty()) << name;
+  }
+  auto count = store::TransactValue(server.store(), [](store::Tx& tx) {
+    return tx.QueryOne("SELECT COUNT(*) FROM players")->Int(0);
+  });
+  EXPECT_EQ(count, 0);
+}
+
+TEST(CoreIdentityTest, OutdatedClientGetsTheUpdatePrompt) {
+  TestServer server({.configure = [](core::Config& c) {
+    c.rules.client.min_version = "1.2.0";
+    c.rules.client.update_url = "https://example.test/get";
+  }});
+  const std::vector<std::pair<std::string, int>> cases = {
+      {"1.1.9", 2}, {"", 2}, {"abc", 2}, {"1.2.0", 1}, {"1.10", 1}};
+  for (const auto& [version, code] : cases) {
+    auto reply = server.Post("/comm/appstart", {{"languageCode", 1}}, {{"appVersion", version}},
+                             {{"device", DeviceText(server.NewGuid())}});
+    EXPECT_EQ(reply.code(), code) << version;
+    if (code == 2) {
+      EXPECT_EQ(reply.data()["updateUrl"], "https://example.test/get");
+      EXPECT_FALSE(reply.msg().empty());
+    }
+  }
+}
+
+TEST(CoreIdentityTest, RequestsWithoutTheTokenOfTheirUidGetCodeNineAndChangeNothing) {
+  TestServer server;
+  const Player a = server.StartUp();
+  const Player b = server.StartUp();
+  const json save = {{"gameInfo", R"({"listCars":[],"listBoxes":[]})"},
+                     {"goodsInfo", nullptr},
+                     {"useCarId", -1},
+                     {"coin", "999"},
+                     {"earningsSpeed", "0"},
+                     {"speedCountDown", 0},
+                     {"boxNum", 0}};
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"no token", ""},
+      {"wrong token", std::string(64, 'a')},
+      {"token of another player", b.token}};
+  for (const auto& [name, token] : cases) {
+    Player forged = a;
+    forged.token = token;
+    auto reply = server.Call(forged, "/velotrixGame/saveGameInfo", save);
+    EXPECT_EQ(reply.status, 200) << name;
+    EXPECT_EQ(reply.code(), 9) << name;
+    EXPECT_FALSE(reply.msg().empty()) << name;
+  }
+  auto coins = store::TransactValue(
+      server.store(), [&](store::Tx& tx) { return core::Players(tx).Find(a.uid)->coins; });
+  EXPECT_NE(coins, "999");
+}
+
+TEST(CoreIdentityTest, BannedPlayerGetsCodeNineAndStartsAsBanned) {
+  TestServer server;
+  const Player p = server.StartUp();
+  Ban(server, p.uid);
+  auto reply = server.Call(p, "/velotrixGame/userGameInfo");
+  EXPECT_EQ(reply.code(), 9);
+  EXPECT_EQ(reply.data()["loginState"], 2);
+  const Player again = server.StartUp(p.device_id);
+  EXPECT_EQ(again.user_info["loginState"], 2);
+  EXPECT_EQ(server.Call(again, "/velotrixGame/userGameInfo").code(), 9);
+}
+
+// ---- The identity provider and the login ----
+
+struct Account {
+  std::string token;
+  std::string id;
+  std::string name;
+};
+
+Account SignIn(TestServer& server, const std::string& name, const std::string& password) {
+  auto reply =
+      server.Request("POST", "/idp/signin", json{{"name", name}, {"password", password}}.dump(), {},
+                     "application/json");
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  Account account;
+  account.token = reply.json.value("access_token", "");
+  EXPECT_GT(reply.json.value("expires_in", 0), 0);
+  auto me = server.Request("GET", "/idp/me?fields=id,name,picture", "",
+                           {{"Authorization", "Bearer " + account.token}});
+  EXPECT_EQ(me.status, 200) << me.body;
+  account.id = me.json.value("id", "");
+  account.name = me.json.value("name", "");
+  return account;
+}
+
+HttpResult Login(TestServer& server, const Player& player, const std::string& tpid,
+                 const json& proof) {
+  json inner = {{"uid", player.uid},
+                {"tpid", tpid},
+                {"tpname", "someone"},
+                {"tpIcon", "http://127.0.0.1/x.png"},
+                {"tptype", "1"}};
+  if (!proof.is_null()) inner["tpToken"] = proof;
+  return server.Post("/comm/login", {{"userInfo", inner.dump()}, {"languageCode", 1}},
+                     {{"Token", player.token}});
+}
+
+TEST(CoreIdentityTest, ProviderRegistersSignsInThrottlesAndDescribesTheAccount) {
+  TestServer server;
+  const Account first = SignIn(server, "alice", "correct horse");
+  EXPECT_EQ(first.name, "alice");
+  EXPECT_FALSE(first.id.empty());
+  const Account again = SignIn(server, "alice", "correct horse");
+  EXPECT_EQ(again.id, first.id);
+
+  auto me = server.Request("GET", "/idp/me?fields=id,name,picture", "",
+                           {{"Authorization", "Bearer " + first.token}});
+  const std::string url = me.json["picture"]["data"]["url"];
+  EXPECT_TRUE(url.starts_with(server.config().server.public_base_url + "/pictures/")) << url;
+  auto picture = server.Request("GET", url.substr(server.config().server.public_base_url.size()));
+  EXPECT_EQ(picture.status, 200);
+  EXPECT_EQ(picture.body.substr(1, 3), "PNG");
+
+  auto attempt = [&](const std::string& password) {
+    return server
+        .Request("POST", "/idp/signin", json{{"name", "alice"}, {"password", password}}.dump(), {},
+                 "application/json")
+        .status;
+  };
+  // Failures slow down: after a few, even the right password waits.
+  const int allowed = server.config().server.idp_failures_before_delay;
+  for (int i = 0; i < allowed; ++i) EXPECT_EQ(attempt("wrong one"), 401);
+  EXPECT_EQ(attempt("correct horse"), 429);
+  server.clock().AdvanceSeconds(1);
+  EXPECT_EQ(attempt("wrong one"), 401);
+  EXPECT_EQ(attempt("correct horse"), 429);
+  server.clock().AdvanceSeconds(server.config().server.idp_max_delay_seconds);
+  EXPECT_EQ(attempt("correct horse"), 200);
+
+  const std::vector<std::pair<std::string, json>> bad = {
+      {"not JSON", "x"},
+      {"no password", json{{"name", "bob"}}},
+      {"name not text", json{{"name", 1}, {"password", "secret12"}}}};
+  for (const auto& [name, body] : bad) {
+    auto r = server.Request("POST", "/idp/signin", body.is_string() ? "x{" : body.dump(), {},
+                            "application/json");
+    EXPECT_EQ(r.status, 400) << name;
+  }
+  EXPECT_EQ(server
+                .Request("POST", "/idp/signin", json{{"name", "bob"}, {"password", "x"}}.dump(), {},
+                         "application/json")
+                .status,
+            400);
+}
+
+TEST(CoreIdentityTest, ProviderTokensAreSignedAndExpire) {
+  TestServer server;
+  const Account account = SignIn(server, "carol", "password1");
+  std::string forged = account.token;
+  forged[forged.size() / 3] = forged[forged.size() / 3] == 'A' ? 'B' : 'A';
+  for (const std::string& token : {forged, std::string("abc"), std::string()}) {
+    auto me = server.Request("GET", "/idp/me", "", {{"Authorization", "Bearer " + token}});
+    EXPECT_EQ(me.status, 401) << token;
+  }
+  server.clock().AdvanceSeconds(server.config().server.idp_token_ttl_seconds);
+  auto me = server.Request("GET", "/idp/me", "", {{"Authorization", "Bearer " + account.token}});
+  EXPECT_EQ(me.status, 401);
+}
+
+TEST(CoreIdentityTest, LoginRefusesUnprovenAccountsAndBindsNothing) {
+  TestServer server;
+  const Player player = server.StartUp();
+  const Account account = SignIn(server, "dave", "password1");
+  const Account other = SignIn(server, "erin", "password1");
+  std::string forged = account.token;
+  forged.back() = forged.back() == 'A' ? 'B' : 'A';
+  // A proof made with another secret.
+  core::ServerSettings foreign = server.config().server;
+  foreign.idp_secret = "some-other-secret-of-an-attacker";
+  const core::IdentityProvider attacker(foreign, server.clock());
+  const std::string foreign_proof = attacker.IssueProof(account.id, "dave");
+
+  const std::vector<std::pair<std::string, json>> cases = {
+      {"no proof", nullptr},
+      {"empty proof", ""},
+      {"forged signature", forged},
+      {"foreign secret", foreign_proof},
+      {"proof of another account", other.token},
+  };
+  for (const auto& [name, proof] : cases) {
+    auto reply = Login(server, player, account.id, proof);
+    EXPECT_EQ(reply.status, 200) << name;
+    EXPECT_EQ(reply.code(), 0) << name;
+  }
+  server.clock().AdvanceSeconds(server.config().server.idp_token_ttl_seconds + 1);
+  EXPECT_EQ(Login(server, player, account.id, account.token).code(), 0) << "expired";
+  auto bound = store::TransactValue(server.store(), [&](store::Tx& tx) {
+    return core::Players(tx).FindByAccount(account.id).has_value();
+  });
+  EXPECT_FALSE(bound);
+}
+
+TEST(CoreIdentityTest, LoginBindsTheAccountAndMovesAnotherDeviceToItsPlayer) {
+  TestServer server;
+  const Player phone = server.StartUp();
+  const Account account = SignIn(server, "frank", "password1");
+  auto reply = Login(server, phone, account.id, account.token);
+  ASSERT_EQ(reply.code(), 1) << reply.body;
+  EXPECT_EQ(reply.data()["loginUser"]["uid"], phone.uid);
+  EXPECT_EQ(reply.data()["loginUser"]["loginState"], 1);
+  EXPECT_EQ(reply.data()["loginUser"]["tpName"], "frank");
+
+  // Another device signs in to the same account: it continues as the first player.
+  const Player tablet = server.StartUp();
+  ASSERT_NE(tablet.uid, phone.uid);
+  auto moved = Login(server, tablet, account.id, account.token);
+  ASSERT_EQ(moved.code(), 1) << moved.body;
+  EXPECT_EQ(moved.data()["loginUser"]["uid"], phone.uid);
+  const Player restarted = server.StartUp(tablet.device_id);
+  EXPECT_EQ(restarted.uid, phone.uid);
+  EXPECT_EQ(restarted.user_info["loginState"], 1);
+
+  // The login's own player check: a token of another uid is code 9.
+  Player impostor = tablet;
+  impostor.uid = phone.uid + 1000;
+  EXPECT_EQ(Login(server, impostor, account.id, account.token).code(), 9);
+}
+
+}  // namespace
+}  // namespace server::testing

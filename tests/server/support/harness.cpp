@@ -1,0 +1,260 @@
+#include "tests/server/support/harness.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include "protocol/aes_encryption.h"
+#include "protocol/form.h"
+#include "server/core/ledger.h"
+#include "server/http/http_server.h"
+
+namespace server::testing {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+
+namespace {
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string TempDir() {
+  static std::atomic<int> counter{0};
+  std::random_device rd;
+  auto dir = std::filesystem::temp_directory_path() /
+             ("velotrix-test-" + std::to_string(rd()) + "-" + std::to_string(counter++));
+  std::filesystem::create_directories(dir);
+  return dir.string();
+}
+
+}  // namespace
+
+int HttpResult::code() const {
+  if (json.is_object() && json.contains("code") && json["code"].is_number_integer()) {
+    return json["code"].get<int>();
+  }
+  return -1;
+}
+
+std::string HttpResult::msg() const {
+  if (json.is_object() && json.contains("msg") && json["msg"].is_string()) {
+    return json["msg"].get<std::string>();
+  }
+  return "";
+}
+
+const nlohmann::json& HttpResult::data() const {
+  static const nlohmann::json kNull;
+  if (json.is_object() && json.contains("data")) return json["data"];
+  return kNull;
+}
+
+std::string HttpResult::Header(std::string_view name) const {
+  for (const auto& [k, v] : headers) {
+    if (SameName(k, name)) return v;
+  }
+  return "";
+}
+
+struct TestServer::Impl {
+  TestServerOptions options;
+  std::string dir;
+  std::string db_path;
+  std::shared_ptr<core::ManualClock> clock;
+  std::unique_ptr<core::Service> service;
+  std::unique_ptr<http::HttpServer> http;
+  std::uint16_t port = 0;
+  std::atomic<std::uint64_t> guid_counter{0};
+
+  void Start() {
+    core::Config config = options.config;
+    config.server.log_level = "warn";
+    config.server.io_threads = 2;
+    config.server.worker_threads = 4;
+    config.server.idp_pbkdf2_iterations = 1000;
+    config.server.shutdown_grace_seconds = 5;
+    if (options.configure) options.configure(config);
+    store::SqliteOptions sqlite;
+    sqlite.full_sync = false;
+    service = std::make_unique<core::Service>(config, store::OpenSqliteStore(db_path, sqlite),
+                                              clock, options.seed);
+    http = std::make_unique<http::HttpServer>(*service, service->config().server);
+    port = http->Start("127.0.0.1", 0);
+  }
+
+  void Stop() {
+    if (http) http->Stop();
+    http.reset();
+    service.reset();
+  }
+};
+
+TestServer::TestServer() : TestServer(TestServerOptions{}) {}
+
+TestServer::TestServer(TestServerOptions options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = std::move(options);
+  impl_->clock = std::make_shared<core::ManualClock>(impl_->options.start_seconds);
+  if (impl_->options.db_path.empty()) {
+    impl_->dir = TempDir();
+    impl_->db_path = impl_->dir + "/server.sqlite";
+  } else {
+    impl_->db_path = impl_->options.db_path;
+  }
+  impl_->Start();
+}
+
+TestServer::~TestServer() {
+  impl_->Stop();
+  if (!impl_->dir.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(impl_->dir, ec);
+  }
+}
+
+std::uint16_t TestServer::port() const {
+  return impl_->port;
+}
+core::ManualClock& TestServer::clock() {
+  return *impl_->clock;
+}
+core::Service& TestServer::service() {
+  return *impl_->service;
+}
+store::Store& TestServer::store() {
+  return impl_->service->store();
+}
+const core::Config& TestServer::config() const {
+  return impl_->service->config();
+}
+const std::string& TestServer::db_path() const {
+  return impl_->db_path;
+}
+
+void TestServer::Restart() {
+  impl_->Stop();
+  impl_->Start();
+}
+
+HttpResult TestServer::Request(const std::string& method, const std::string& target,
+                               const std::string& body, const Headers& headers,
+                               const std::string& content_type) {
+  HttpResult result;
+  asio::io_context io;
+  beast::tcp_stream stream(io);
+  stream.expires_after(std::chrono::seconds(30));
+  stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), impl_->port));
+  bhttp::request<bhttp::string_body> req(bhttp::string_to_verb(method), target, 11);
+  req.set(bhttp::field::host, "127.0.0.1");
+  if (!body.empty() || method == "POST") req.set(bhttp::field::content_type, content_type);
+  for (const auto& [name, value] : headers) req.set(name, value);
+  req.body() = body;
+  req.prepare_payload();
+  bhttp::write(stream, req);
+  beast::flat_buffer buffer;
+  bhttp::response_parser<bhttp::string_body> parser;
+  parser.body_limit(64 * 1024 * 1024);
+  beast::error_code ec;
+  bhttp::read(stream, buffer, parser, ec);
+  if (ec) {
+    ADD_FAILURE() << "no HTTP answer: " << ec.message();
+    return result;
+  }
+  auto response = parser.release();
+  result.status = static_cast<int>(response.result_int());
+  result.body = response.body();
+  for (const auto& field : response) {
+    result.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+  }
+  result.json = nlohmann::json::parse(result.body, nullptr, false);
+  if (result.json.is_discarded()) result.json = nullptr;
+  result.ordered = nlohmann::ordered_json::parse(result.body, nullptr, false);
+  if (result.ordered.is_discarded()) result.ordered = nullptr;
+  stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+  return result;
+}
+
+HttpResult TestServer::Post(std::string_view path, const nlohmann::json& request,
+                            const Headers& headers,
+                            const std::vector<std::pair<std::string, std::string>>& before) {
+  protocol::FormFields fields(before.begin(), before.end());
+  fields.emplace_back("param",
+                      protocol::AESEncryption::Encrypt(config().server.aes_key, request.dump(2)));
+  Headers all = {{"APP", "8"}, {"Token", ""}, {"languageCode", "1"}, {"appVersion", "1.0.0"}};
+  for (const auto& [name, value] : headers) {
+    bool replaced = false;
+    for (auto& [n, v] : all) {
+      if (SameName(n, name)) {
+        v = value;
+        replaced = true;
+      }
+    }
+    if (!replaced) all.emplace_back(name, value);
+  }
+  return Request("POST", std::string(path), protocol::EncodeForm(fields), all);
+}
+
+HttpResult TestServer::Call(const Player& player, std::string_view path, nlohmann::json request,
+                            const Headers& headers) {
+  if (!request.contains("uid")) request["uid"] = player.uid;
+  Headers all = {{"Token", player.token}};
+  all.insert(all.end(), headers.begin(), headers.end());
+  return Post(path, request, all);
+}
+
+Player TestServer::StartUp(const std::string& device_id, int language_code) {
+  Player player;
+  player.device_id = device_id.empty() ? NewGuid() : device_id;
+  auto reply = Post("/comm/appstart", {{"languageCode", language_code}},
+                    {{"languageCode", std::to_string(language_code)}},
+                    {{"device", DeviceText(player.device_id)}});
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  EXPECT_EQ(reply.code(), 1) << reply.body;
+  player.start_data = reply.data();
+  if (reply.ordered.is_object() && reply.ordered.contains("data")) {
+    player.ordered_user_info = reply.ordered["data"].value("userInfo", nlohmann::ordered_json());
+  }
+  player.user_info = reply.data().value("userInfo", nlohmann::json::object());
+  player.uid = player.user_info.value("uid", std::int64_t{0});
+  player.token = player.user_info.value("token", std::string());
+  return player;
+}
+
+std::int64_t TestServer::Gold(std::int64_t uid) {
+  return store::TransactValue(
+      store(), [&](store::Tx& tx) { return core::Ledger(tx, clock().NowSeconds()).Balance(uid); });
+}
+
+void TestServer::Grant(std::int64_t uid, std::int64_t amount) {
+  store().Transact([&](store::Tx& tx) {
+    core::Ledger(tx, clock().NowSeconds()).Credit(uid, amount, "test_grant", NewGuid());
+  });
+}
+
+std::string TestServer::NewGuid() {
+  const std::uint64_t n = ++impl_->guid_counter;
+  char text[40];
+  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012llx",
+                static_cast<unsigned long long>(n));
+  return text;
+}
+
+std::string DeviceText(const std::string& device_id) {
+  return nlohmann::json{{"deviceId", device_id}, {"os", "Linux"}, {"screen", "1080x1920"}}.dump();
+}
+
+}  // namespace server::testing

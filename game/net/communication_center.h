@@ -6,6 +6,7 @@
 // operations fill are plain public fields: anyone may read and write them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "engine/protected.h"
@@ -62,7 +63,50 @@ class CommunicationCenter : public RequestFrameHost {
   engine::ProtectedInt ClawMachineCar = 1;
 
   // ---- the operations ----
-  // (Declared and defined with the operations.)
+  // Start-up, login and game state (communication_center_game.cpp).
+  void SendAppStartEventToServer();
+  // type: the account kind as text, "1" for Facebook.
+  void SendLoginEventToServer(std::string id, std::string name, std::string imageUrl,
+                              std::string type);
+  void GetUserGameInfoEventToServer();
+  // goodsInfo is absent when there is no shop list (sent as null).
+  void SaveUserGameInfoEventToServer(std::string gameInfo, std::optional<std::string> goodsInfo,
+                                     int useCarId, std::string coin, std::string earningsSpeed,
+                                     int speedCountDown, int boxNum);
+  void UpdateLevelEventToServer(std::string uuid, int carLevel, bool isDouble);
+  void GetUserSpeedInfoEventToServer();
+  // type: 1 = by video, 2 = bought with gold.
+  void UseSpeedEventToServer(std::string uuid, int type);
+  void GETFlyBoxTIMEEventToServer(std::string uuid);
+  void FlyBoxRewardEventToServer(std::string uuid);
+  // Outside the frame: no waiting panel, no time-out, no messages.
+  void GetCountrysFormServer();
+  void SendAppsFlyerInfoEventToServer(std::string inviteCode);
+
+  // Rewards (communication_center_rewards.cpp).
+  void GetTurnTableInfoEventToServer();
+  void SendTurnTableEventToServer(std::string uuid);
+  void GetSingInInfoEventToServer();
+  void SingInEventToServer(std::string uuid, int _SingDay);
+  void GetTaskInfoEventToServer();
+  // taskType: 1 = daily task, 2 = game task.
+  void GetTaskRewardEventToServer(std::string uuid, int taskId, int taskType);
+  void GetWatchVideInfoEventToServer();
+  void GetWatchVideFreeRewardEventToServer(int rewardType, int type, std::string uuid);
+  void GetClawMachineInfoEventToServer();
+  // type: 1 = after a rewarded video, 2 = bought with gold.
+  void UseClawMachineEventToServer(std::string uuid, int type);
+
+  // Account (communication_center_account.cpp).
+  void GetConversionInfoEventToServer();
+  void SendConversionEventToServer(std::string uuid, int cardId, int CardItemsid,
+                                   std::string Accounts);
+  void SendConversionRecordsEventToServer();
+  void GetBanaceOfPaymentsInfoEventToServer();
+  void MyWalletEventToServer();
+  void GetInviteInfoEventToServer();
+  void SendInviteEventToServer(std::string invitationCode, std::string uuid);
+  void GetContactUrlInfoEventToServer();
 };
 
 }  // namespace game

@@ -69,7 +69,8 @@ void CommunicationCenter::SendLoginEventToServer(std::string id, std::string nam
   const protocol::LoginUserInfo account{data::PlayerUid(engine()), id, name, imageUrl, type};
   Run({.operation = "SendLoginEventToServer",
        .state = &SendLoginEventToServerState,
-       .retry = [this, id, name, imageUrl, type] { SendLoginEventToServer(id, name, imageUrl, type); },
+       .retry = [this, id, name, imageUrl,
+                 type] { SendLoginEventToServer(id, name, imageUrl, type); },
        .request = ToJson(protocol::LoginRequest::For(account, GetCurLanguage())),
        .onAnswer =
            [this](const Answer& a, const Action&) {

@@ -407,7 +407,11 @@ core::Answer Invite(core::Context& ctx) {
   if (ctx.tx.QueryOne("SELECT 1 FROM invitations WHERE invitee_uid = ?", {ctx.uid})) {
     return core::Answer::Refuse(4, kAlreadyInvited.In(lang));
   }
-  const std::string code(rules::TrimAccount(request.inviteCode));
+  // Codes are handed out in capitals; a code typed in small letters is the same code.
+  std::string code(rules::TrimAccount(request.inviteCode));
+  std::transform(code.begin(), code.end(), code.begin(), [](char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  });
   if (code == player.invite_code) return core::Answer::Refuse(3, kOwnCode.In(lang));
   core::Players players = ctx.players();
   std::optional<std::int64_t> inviter =

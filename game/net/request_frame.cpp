@@ -115,10 +115,13 @@ void RequestFrameHost::Run(Call call) {
     return;
   }
   // 5.-7. The retry action and the timer of this attempt.
-  const Action retry = context->retry ? context->retry : Action([] {});
+  // The retry may be pressed long after this call: it does nothing once the center is gone.
+  const engine::WeakRef<RequestFrameHost> self(this);
+  const Action retry = [self, again = context->retry] {
+    if (self.alive() && again) again();
+  };
   TimeoutTimer* timer = TimeoutTimer::CreateTimeoutTimer(engine());
   const engine::WeakRef<TimeoutTimer> timerRef(timer);
-  const engine::WeakRef<RequestFrameHost> self(this);
   timer->ShowReminderWhenTimeout = true;
   if (row->hidePanelAtTimeout) {
     timer->TimeoutCallback = [self] {

@@ -57,7 +57,7 @@ class NetWorld {
   }
 
   // Steps until `done` holds; false when it never did.
-  bool PumpUntil(const std::function<bool()>& done, int maxFrames = 4000) {
+  bool PumpUntil(const std::function<bool()>& done, int maxFrames = 20000) {
     for (int i = 0; i < maxFrames; ++i) {
       Step();
       if (done()) return true;

@@ -1,8 +1,10 @@
 // The modal message panel and its shared holder.
 //
 // `Reminder` lives on the panel's scene object: showing it activates the object, hiding it
-// deactivates it. The texts it shows are kept in its text members (the panel's labels show
-// them); the OK and close buttons and the panel's third (social) button are scene objects.
+// deactivates it. Its labels show the title, the body and the OK button's text; the texts are
+// also kept by the panel itself (titleText(), contentText(), okText()), so a panel without
+// labels still knows what it shows. When it starts, the panel binds its OK and close buttons
+// (the Button components of OKButton and closeButton) to OK() and Close().
 #pragma once
 
 #include <functional>
@@ -11,6 +13,7 @@
 
 #include "engine/object.h"
 #include "engine/scene_helpers.h"
+#include "engine/ui.h"
 #include "engine/weak.h"
 
 namespace game {
@@ -19,10 +22,9 @@ class Reminder : public engine::Cloneable<Reminder> {
  public:
   using Action = std::function<void()>;
 
-  // Title line, message body and the OK button's label, as shown.
-  std::string TieleText;
-  std::string content;
-  std::string okButtonText;
+  engine::WeakRef<engine::Text> TieleText;
+  engine::WeakRef<engine::Text> content;
+  engine::WeakRef<engine::Text> okButtonText;
   engine::WeakRef<engine::GameObject> OKButton;
   engine::WeakRef<engine::GameObject> closeButton;
   // The third button, a social button that no message uses.
@@ -41,12 +43,26 @@ class Reminder : public engine::Cloneable<Reminder> {
   // Both texts are shown as given.
   void Show(const std::string& contentKey, Action okCallback, const std::string& okButtonTextKey,
             bool showCloseButton, Action closeCallback);
-  void ShowTitle(const std::string& text) { TieleText = text; }
+  void ShowTitle(const std::string& text);
   // Click sound, hide, then the OK (or close) action if there is one.
   void OK();
   void Close();
   void Hide();
   bool shown() const;
+
+  const std::string& titleText() const { return title_; }
+  const std::string& contentText() const { return content_; }
+  const std::string& okText() const { return ok_; }
+
+ protected:
+  void Start() override;
+
+ private:
+  std::string title_;
+  std::string content_;
+  std::string ok_;
+  engine::WeakRef<engine::Button> bound_ok_;
+  engine::WeakRef<engine::Button> bound_close_;
 };
 
 // The shared message panel for code that has no panel of its own.

@@ -86,9 +86,9 @@ TEST(NetFrame, TimeOutIgnoresTheLateAnswerAndRetryRepeatsTheRequest) {
   EXPECT_FALSE(w.reminder->shown());
   w.Elapse(0.6);
   ASSERT_TRUE(w.reminder->shown());
-  EXPECT_EQ(w.reminder->content, "\nThe server did not answer.");
-  EXPECT_EQ(w.reminder->okButtonText, "Try again");
-  EXPECT_EQ(w.reminder->TieleText, "Sorry!");
+  EXPECT_EQ(w.reminder->contentText(), "\nThe server did not answer.");
+  EXPECT_EQ(w.reminder->okText(), "Try again");
+  EXPECT_EQ(w.reminder->titleText(), "Sorry!");
   EXPECT_FALSE(w.reminder->closeButton->activeSelf());
   EXPECT_FALSE(w.waitShown());
   EXPECT_EQ(state, CommunicateState::Communicating);
@@ -99,7 +99,7 @@ TEST(NetFrame, TimeOutIgnoresTheLateAnswerAndRetryRepeatsTheRequest) {
   ASSERT_TRUE(w.Settle());
   EXPECT_EQ(state, CommunicateState::Communicating);
   EXPECT_TRUE(w.reminder->shown());
-  EXPECT_EQ(w.reminder->content, "\nThe server did not answer.");
+  EXPECT_EQ(w.reminder->contentText(), "\nThe server did not answer.");
 
   // Retry sends the very same request again and destroys the timed-out timer.
   w.reminder->OK();
@@ -163,12 +163,12 @@ TEST(NetFrame, TransportErrorMessages) {
     StartOperation(*w.center, c.operation, &state, "same-uuid");
     ASSERT_TRUE(w.PumpUntil([&] { return w.reminder->shown(); }));
     EXPECT_FALSE(w.waitShown());
-    EXPECT_EQ(w.reminder->content, "\nHTTP/1.1 503 Service Unavailable");
-    EXPECT_EQ(w.reminder->TieleText, "Sorry!");
+    EXPECT_EQ(w.reminder->contentText(), "\nHTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(w.reminder->titleText(), "Sorry!");
     EXPECT_EQ(state, CommunicateState::Communicating);
     ASSERT_TRUE(w.Settle());
     EXPECT_FALSE(w.timersLeft());
-    EXPECT_EQ(w.reminder->okButtonText, c.retryOffered ? "Try again" : "Ok");
+    EXPECT_EQ(w.reminder->okText(), c.retryOffered ? "Try again" : "Ok");
     w.reminder->OK();
     ASSERT_TRUE(w.Settle());
     if (c.retryOffered) {
@@ -199,7 +199,7 @@ TEST(NetFrame, FailureCodesShowTheirMessage) {
     StartOperation(*w.center, "SendTurnTableEventToServer", &state, "spin-1");
     ASSERT_TRUE(w.Settle());
     ASSERT_TRUE(w.reminder->shown());
-    EXPECT_EQ(w.reminder->okButtonText, c.button);
+    EXPECT_EQ(w.reminder->okText(), c.button);
     EXPECT_EQ(state, CommunicateState::Communicating);
     w.reminder->OK();
     ASSERT_TRUE(w.Settle());
@@ -240,9 +240,9 @@ TEST(NetFrame, PromptsAndTitles) {
   game::NetConfig::Of(w.engine()).openUrl = [&](const std::string& url) { opened.push_back(url); };
 
   w.center->ShowLoginPrompt("Please log in");
-  EXPECT_EQ(w.reminder->okButtonText, "Log in");
+  EXPECT_EQ(w.reminder->okText(), "Log in");
   EXPECT_TRUE(w.reminder->closeButton->activeSelf());
-  EXPECT_EQ(w.reminder->TieleText, "Sorry!");
+  EXPECT_EQ(w.reminder->titleText(), "Sorry!");
   w.reminder->Close();
   EXPECT_FALSE(w.reminder->shown());
 
@@ -255,13 +255,13 @@ TEST(NetFrame, PromptsAndTitles) {
        {TitleCase{MessageTitle::Unchanged, "before"}, TitleCase{MessageTitle::OK, "Well done"},
         TitleCase{MessageTitle::Convert, "Converted"}, TitleCase{MessageTitle::Sorry, "Sorry!"}}) {
     w.center->ShowPlainMessage("done", t.title);
-    EXPECT_EQ(w.reminder->TieleText, t.expected);
-    EXPECT_EQ(w.reminder->okButtonText, "Ok");
+    EXPECT_EQ(w.reminder->titleText(), t.expected);
+    EXPECT_EQ(w.reminder->okText(), "Ok");
     EXPECT_FALSE(w.reminder->closeButton->activeSelf());
   }
 
   w.center->ShowUpdatePrompt("A new version is out", "javascript:alert(1)");
-  EXPECT_EQ(w.reminder->okButtonText, "Update");
+  EXPECT_EQ(w.reminder->okText(), "Update");
   w.reminder->OK();
   EXPECT_TRUE(opened.empty());
   EXPECT_TRUE(w.engine().quitRequested());
@@ -302,8 +302,8 @@ TEST(NetFrame, CodeNineNeverReachesTheOperation) {
   StartOperation(*w.center, "GetContactUrlInfoEventToServer", &state, "u");
   ASSERT_TRUE(w.Settle());
   EXPECT_EQ(state, CommunicateState::Communicating);
-  EXPECT_EQ(w.reminder->content, "\nClosed for maintenance");
-  EXPECT_EQ(w.reminder->okButtonText, "Ok");
+  EXPECT_EQ(w.reminder->contentText(), "\nClosed for maintenance");
+  EXPECT_EQ(w.reminder->okText(), "Ok");
   EXPECT_TRUE(w.timersLeft());  // its time-out still runs
 }
 

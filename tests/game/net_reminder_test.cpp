@@ -25,9 +25,9 @@ TEST(NetReminder, ShowSetsTextsButtonsAndActions) {
   w.reminder->Show(
       "first", [&] { ran.push_back("ok1"); }, "Go", true, [&] { ran.push_back("close1"); });
   EXPECT_TRUE(w.reminder->shown());
-  EXPECT_EQ(w.reminder->content, "\nfirst");
-  EXPECT_EQ(w.reminder->okButtonText, "Go");
-  EXPECT_EQ(w.reminder->TieleText, "Title");  // Show leaves the title alone
+  EXPECT_EQ(w.reminder->contentText(), "\nfirst");
+  EXPECT_EQ(w.reminder->okText(), "Go");
+  EXPECT_EQ(w.reminder->titleText(), "Title");  // Show leaves the title alone
   EXPECT_TRUE(w.reminder->closeButton->activeSelf());
   EXPECT_TRUE(w.reminder->OKButton->activeSelf());
   EXPECT_FALSE(w.reminder->socialButton->activeSelf());
@@ -36,7 +36,7 @@ TEST(NetReminder, ShowSetsTextsButtonsAndActions) {
   // A later message replaces the earlier one and its actions.
   w.reminder->Show(
       "second", [&] { ran.push_back("ok2"); }, "Fine", false, nullptr);
-  EXPECT_EQ(w.reminder->content, "\nsecond");
+  EXPECT_EQ(w.reminder->contentText(), "\nsecond");
   EXPECT_FALSE(w.reminder->closeButton->activeSelf());
   w.reminder->Close();
   EXPECT_FALSE(w.reminder->shown());
@@ -48,8 +48,29 @@ TEST(NetReminder, ShowSetsTextsButtonsAndActions) {
       nullptr);
   w.reminder->OK();
   EXPECT_TRUE(w.reminder->shown());
-  EXPECT_EQ(w.reminder->content, "\nagain");
+  EXPECT_EQ(w.reminder->contentText(), "\nagain");
   EXPECT_EQ(w.clicks, 2);
+}
+
+TEST(NetReminder, LabelsShowTheTextsAndButtonsAreBoundWhenItStarts) {
+  NetWorld w;
+  int oks = 0;
+  int closes = 0;
+  w.reminder->Show(
+      "Body", [&] { ++oks; }, "Go", true, [&] { ++closes; });
+  w.reminder->ShowTitle("Head");
+  EXPECT_EQ(w.reminder->content->text(), "\nBody");
+  EXPECT_EQ(w.reminder->okButtonText->text(), "Go");
+  EXPECT_EQ(w.reminder->TieleText->text(), "Head");
+  w.Step();  // the panel starts and binds its buttons
+  w.reminder->OKButton->GetComponent<engine::Button>()->onClick.Invoke(nullptr);
+  EXPECT_EQ(oks, 1);
+  EXPECT_FALSE(w.reminder->shown());
+  w.reminder->Show("Again", nullptr, "Ok", true, [&] { ++closes; });
+  w.Step();  // starting again does not bind twice
+  w.reminder->closeButton->GetComponent<engine::Button>()->onClick.Invoke(nullptr);
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(oks, 1);
 }
 
 TEST(NetTimeoutTimer, CountsInRealTimeAndShowsTheRightMessage) {
@@ -79,9 +100,9 @@ TEST(NetTimeoutTimer, CountsInRealTimeAndShowsTheRightMessage) {
     EXPECT_EQ(timeouts, 1);
     EXPECT_EQ(w.reminder->shown(), c.button != nullptr);
     if (c.button) {
-      EXPECT_EQ(w.reminder->content, "\nThe server did not answer.");
-      EXPECT_EQ(w.reminder->okButtonText, c.button);
-      EXPECT_EQ(w.reminder->TieleText, "Sorry!");
+      EXPECT_EQ(w.reminder->contentText(), "\nThe server did not answer.");
+      EXPECT_EQ(w.reminder->okText(), c.button);
+      EXPECT_EQ(w.reminder->titleText(), "Sorry!");
       w.reminder->OK();
       EXPECT_EQ(retries, c.withRetry ? 1 : 0);
     }

@@ -171,9 +171,9 @@ TEST(NetTransport, CodeNineShowsTheMessageAndQuitsOnOk) {
   ASSERT_TRUE(w.Settle());
   EXPECT_EQ(out.calls(), 0);
   ASSERT_TRUE(w.reminder->shown());
-  EXPECT_EQ(w.reminder->content, "\nYour account is closed.");
-  EXPECT_EQ(w.reminder->okButtonText, "Ok");
-  EXPECT_EQ(w.reminder->TieleText, "Sorry!");
+  EXPECT_EQ(w.reminder->contentText(), "\nYour account is closed.");
+  EXPECT_EQ(w.reminder->okText(), "Ok");
+  EXPECT_EQ(w.reminder->titleText(), "Sorry!");
   EXPECT_FALSE(w.reminder->closeButton->activeSelf());
   EXPECT_FALSE(w.engine().quitRequested());
   w.reminder->OK();

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/localization.h"
+#include "engine/ui.h"
 #include "game/net/net_config.h"
 #include "game/net/network_communication.h"
 #include "game/net/reminder.h"
@@ -38,8 +39,15 @@ class NetWorld {
 
     engine::GameObject* panel = eng->CreateObject("Reminder");
     reminder = panel->AddComponent<Reminder>();
-    reminder->OKButton = panel->CreateChild("OK");
-    reminder->closeButton = panel->CreateChild("Close");
+    reminder->TieleText = panel->CreateChild("Title")->AddComponent<engine::Text>();
+    reminder->content = panel->CreateChild("Content")->AddComponent<engine::Text>();
+    engine::GameObject* ok = panel->CreateChild("OK");
+    ok->AddComponent<engine::Button>();
+    reminder->okButtonText = ok->CreateChild("Label")->AddComponent<engine::Text>();
+    reminder->OKButton = ok;
+    engine::GameObject* close = panel->CreateChild("Close");
+    close->AddComponent<engine::Button>();
+    reminder->closeButton = close;
     reminder->socialButton = panel->CreateChild("Social");
     reminder->clickSound = [this] { ++clicks; };
     panel->SetActive(false);

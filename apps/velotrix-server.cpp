@@ -1,0 +1,134 @@
+// velotrix-server: the game server, and (as "velotrix-server admin ...") the operator's
+// commands on its store.
+#include <spdlog/spdlog.h>
+#include <CLI/CLI.hpp>
+
+#include <iostream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "server/admin/admin.h"
+#include "server/api/handlers.h"
+#include "server/core/clock.h"
+#include "server/core/service.h"
+#include "server/core/settings.h"
+#include "server/http/http_server.h"
+#include "server/store/store.h"
+
+namespace {
+
+bool SplitListen(const std::string& text, std::string& host, int& port) {
+  const auto colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+    host = host.substr(1, host.size() - 2);
+  }
+  try {
+    std::size_t used = 0;
+    port = std::stoi(text.substr(colon + 1), &used);
+    return used == text.size() - colon - 1 && port >= 0 && port <= 65535;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+server::core::Config ReadConfig(const std::string& path) {
+  return path.empty() ? server::core::Config{} : server::core::LoadConfigFile(path);
+}
+
+std::string StoreUrl(const std::string& option, const server::core::Config& config) {
+  if (!option.empty()) return option;
+  if (!config.server.store_url.empty()) return config.server.store_url;
+  return server::core::DefaultStoreUrl();
+}
+
+int Admin(int argc, char** argv) {
+  std::vector<std::string> words;
+  std::string store_option, config_path;
+  for (int i = 2; i < argc; ++i) {
+    const std::string a = argv[i];
+    if ((a == "--store" || a == "--config") && i + 1 < argc) {
+      (a == "--store" ? store_option : config_path) = argv[++i];
+    } else if (a.starts_with("--store=")) {
+      store_option = a.substr(8);
+    } else if (a.starts_with("--config=")) {
+      config_path = a.substr(9);
+    } else if (a == "--help" || a == "-h") {
+      std::cout << server::admin::AdminUsage();
+      return 0;
+    } else {
+      words.push_back(a);
+    }
+  }
+  try {
+    const auto config = ReadConfig(config_path);
+    server::store::SqliteOptions sqlite;
+    sqlite.full_sync = config.server.store_full_sync;
+    auto store = server::store::OpenStore(StoreUrl(store_option, config), sqlite);
+    store->Migrate(server::api::AllMigrations());
+    return server::admin::RunAdminCommand(words, *store, server::core::SystemClock().NowSeconds(),
+                                          std::cout, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "velotrix-server admin: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "admin") return Admin(argc, argv);
+
+  CLI::App app{
+      "velotrix-server: the Velotrix game server (\"velotrix-server admin --help\" for "
+      "the operator's commands)"};
+  std::string listen, store_option, config_path;
+  bool print_config = false;
+  app.add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:8640)");
+  app.add_option("--store", store_option,
+                 "the store, sqlite:PATH (default: a file in the user's "
+                 "data directory)");
+  app.add_option("--config", config_path, "a TOML configuration file");
+  app.add_flag("--print-default-config", print_config,
+               "print the full configuration with its defaults and exit");
+  CLI11_PARSE(app, argc, argv);
+
+  if (print_config) {
+    std::cout << server::core::DefaultConfigToml();
+    return 0;
+  }
+  try {
+    auto config = ReadConfig(config_path);
+    std::string host = config.server.listen_host;
+    int port = config.server.listen_port;
+    if (!listen.empty() && !SplitListen(listen, host, port)) {
+      std::cerr << "velotrix-server: --listen expects HOST:PORT, got \"" << listen << "\"\n";
+      return 2;
+    }
+    const std::string url = StoreUrl(store_option, config);
+    server::store::SqliteOptions sqlite;
+    sqlite.full_sync = config.server.store_full_sync;
+    auto store = server::store::OpenStore(url, sqlite);
+    server::core::Service service(config, std::move(store),
+                                  std::make_shared<server::core::SystemClock>(),
+                                  std::random_device{}());
+    if (config.server.idp_secret == server::core::ServerSettings{}.idp_secret) {
+      service.log().warn(
+          "identity.secret is the built-in default: set your own before real players sign in");
+    }
+    server::http::HttpServer http(service, service.config().server);
+    const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
+    service.log().info("listening on {}:{} with store {}", host, bound, url);
+    // The line a supervising program (or a test) waits for.
+    std::cout << "listening on " << host << ":" << bound << std::endl;
+    http.RunUntilSignalled();
+    service.log().info("stopped");
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "velotrix-server: " << e.what() << "\n";
+    return 1;
+  }
+}

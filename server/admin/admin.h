@@ -1,0 +1,23 @@
+// The operator's commands: show a player, ban and unban, grant gold with a reason, and review
+// cash-out requests (list, approve, refuse with a reason, which refunds the gold).
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "server/store/store.h"
+
+namespace server::admin {
+
+// Runs one command given as its words, for example {"grant", "12", "500", "--reason",
+// "compensation"}. Writes results to `out`, problems to `err`; returns the exit status (0 done,
+// 1 refused or not found, 2 bad usage).
+int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, std::int64_t now,
+                    std::ostream& out, std::ostream& err);
+
+// The usage text.
+std::string AdminUsage();
+
+}  // namespace server::admin

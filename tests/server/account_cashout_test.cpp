@@ -81,7 +81,11 @@ TEST_F(CashoutFixture, PlatformListCarriesEveryMember) {
                                  "detitleEn", "describeEn", "currencys", "cardItems"}) {
         EXPECT_TRUE(card.contains(member)) << member;
       }
-      EXPECT_EQ(card["icon"].get<std::string>().rfind("http", 0), 0u) << card["icon"];
+      // The icon is a picture this server serves.
+      const std::string icon = card["icon"];
+      const std::size_t at = icon.find("/pictures/");
+      ASSERT_NE(at, std::string::npos) << icon;
+      EXPECT_EQ(server.Request("GET", icon.substr(at)).status, 200) << icon;
       ASSERT_FALSE(card["cardItems"].empty());
       for (const json& item : card["cardItems"]) {
         for (const char* member : {"id", "point", "price", "description", "itemSwitch"}) {

@@ -119,7 +119,9 @@ TEST_F(InviteFixture, ViewCarriesTheCodeAndShareTexts) {
   EXPECT_NE(code, CodeOf(server, invitee));
   EXPECT_NE(info["shareContent"].get<std::string>().find(code), std::string::npos);
   EXPECT_NE(info["shareUrl"].get<std::string>().find(code), std::string::npos);
-  EXPECT_EQ(info["inviteImage"].get<std::string>().rfind("http", 0), 0u);
+  const std::string image = info["inviteImage"];
+  ASSERT_NE(image.find("/pictures/"), std::string::npos) << image;
+  EXPECT_EQ(server.Request("GET", image.substr(image.find("/pictures/"))).status, 200) << image;
   EXPECT_EQ(info["inviteReward"], 0);
   EXPECT_EQ(info["inviteNumber"], 0);
   EXPECT_EQ(info["disabled"], false);

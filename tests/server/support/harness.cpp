@@ -150,50 +150,58 @@ void TestServer::Restart() {
   impl_->Start();
 }
 
-HttpResult TestServer::Request(const std::string& method, const std::string& target,
-                               const std::string& body, const Headers& headers,
-                               const std::string& content_type) {
+Client::Client(std::uint16_t port, std::string aes_key)
+    : port_(port), aes_key_(std::move(aes_key)) {}
+
+HttpResult Client::Request(const std::string& method, const std::string& target,
+                           const std::string& body, const Headers& headers,
+                           const std::string& content_type, bool chunked) const {
   HttpResult result;
-  asio::io_context io;
-  beast::tcp_stream stream(io);
-  stream.expires_after(std::chrono::seconds(30));
-  stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), impl_->port));
-  bhttp::request<bhttp::string_body> req(bhttp::string_to_verb(method), target, 11);
-  req.set(bhttp::field::host, "127.0.0.1");
-  if (!body.empty() || method == "POST") req.set(bhttp::field::content_type, content_type);
-  for (const auto& [name, value] : headers) req.set(name, value);
-  req.body() = body;
-  req.prepare_payload();
-  bhttp::write(stream, req);
-  beast::flat_buffer buffer;
-  bhttp::response_parser<bhttp::string_body> parser;
-  parser.body_limit(64 * 1024 * 1024);
-  beast::error_code ec;
-  bhttp::read(stream, buffer, parser, ec);
-  if (ec) {
-    ADD_FAILURE() << "no HTTP answer: " << ec.message();
+  try {
+    asio::io_context io;
+    beast::tcp_stream stream(io);
+    stream.expires_after(std::chrono::seconds(30));
+    stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+    bhttp::request<bhttp::string_body> req(bhttp::string_to_verb(method), target, 11);
+    req.set(bhttp::field::host, "127.0.0.1");
+    if (!body.empty() || method == "POST") req.set(bhttp::field::content_type, content_type);
+    for (const auto& [name, value] : headers) req.set(name, value);
+    req.body() = body;
+    if (chunked) {
+      req.chunked(true);
+    } else {
+      req.prepare_payload();
+    }
+    bhttp::write(stream, req);
+    beast::flat_buffer buffer;
+    bhttp::response_parser<bhttp::string_body> parser;
+    parser.body_limit(64 * 1024 * 1024);
+    bhttp::read(stream, buffer, parser);
+    auto response = parser.release();
+    result.status = static_cast<int>(response.result_int());
+    result.body = response.body();
+    for (const auto& field : response) {
+      result.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    }
+    beast::error_code ec;
+    stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
+  } catch (const std::exception& e) {
+    result.status = 0;
+    result.body = e.what();
     return result;
-  }
-  auto response = parser.release();
-  result.status = static_cast<int>(response.result_int());
-  result.body = response.body();
-  for (const auto& field : response) {
-    result.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
   }
   result.json = nlohmann::json::parse(result.body, nullptr, false);
   if (result.json.is_discarded()) result.json = nullptr;
   result.ordered = nlohmann::ordered_json::parse(result.body, nullptr, false);
   if (result.ordered.is_discarded()) result.ordered = nullptr;
-  stream.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ec);
   return result;
 }
 
-HttpResult TestServer::Post(std::string_view path, const nlohmann::json& request,
-                            const Headers& headers,
-                            const std::vector<std::pair<std::string, std::string>>& before) {
+HttpResult Client::Post(std::string_view path, const nlohmann::json& request,
+                        const Headers& headers,
+                        const std::vector<std::pair<std::string, std::string>>& before) const {
   protocol::FormFields fields(before.begin(), before.end());
-  fields.emplace_back("param",
-                      protocol::AESEncryption::Encrypt(config().server.aes_key, request.dump(2)));
+  fields.emplace_back("param", protocol::AESEncryption::Encrypt(aes_key_, request.dump(2)));
   Headers all = {{"APP", "8"}, {"Token", ""}, {"languageCode", "1"}, {"appVersion", "1.0.0"}};
   for (const auto& [name, value] : headers) {
     bool replaced = false;
@@ -208,22 +216,21 @@ HttpResult TestServer::Post(std::string_view path, const nlohmann::json& request
   return Request("POST", std::string(path), protocol::EncodeForm(fields), all);
 }
 
-HttpResult TestServer::Call(const Player& player, std::string_view path, nlohmann::json request,
-                            const Headers& headers) {
+HttpResult Client::Call(const Player& player, std::string_view path, nlohmann::json request,
+                        const Headers& headers) const {
   if (!request.contains("uid")) request["uid"] = player.uid;
   Headers all = {{"Token", player.token}};
   all.insert(all.end(), headers.begin(), headers.end());
   return Post(path, request, all);
 }
 
-Player TestServer::StartUp(const std::string& device_id, int language_code) {
+Player Client::StartUp(const std::string& device_id, int language_code) const {
   Player player;
-  player.device_id = device_id.empty() ? NewGuid() : device_id;
+  player.device_id = device_id;
   auto reply = Post("/comm/appstart", {{"languageCode", language_code}},
                     {{"languageCode", std::to_string(language_code)}},
                     {{"device", DeviceText(player.device_id)}});
-  EXPECT_EQ(reply.status, 200) << reply.body;
-  EXPECT_EQ(reply.code(), 1) << reply.body;
+  if (reply.status != 200 || reply.code() != 1) return player;
   player.start_data = reply.data();
   if (reply.ordered.is_object() && reply.ordered.contains("data")) {
     player.ordered_user_info = reply.ordered["data"].value("userInfo", nlohmann::ordered_json());
@@ -231,6 +238,39 @@ Player TestServer::StartUp(const std::string& device_id, int language_code) {
   player.user_info = reply.data().value("userInfo", nlohmann::json::object());
   player.uid = player.user_info.value("uid", std::int64_t{0});
   player.token = player.user_info.value("token", std::string());
+  return player;
+}
+
+Client TestServer::client() const {
+  return Client(impl_->port, config().server.aes_key);
+}
+
+HttpResult TestServer::Request(const std::string& method, const std::string& target,
+                               const std::string& body, const Headers& headers,
+                               const std::string& content_type) {
+  auto result = client().Request(method, target, body, headers, content_type);
+  if (result.status == 0) ADD_FAILURE() << "no HTTP answer: " << result.body;
+  return result;
+}
+
+HttpResult TestServer::Post(std::string_view path, const nlohmann::json& request,
+                            const Headers& headers,
+                            const std::vector<std::pair<std::string, std::string>>& before) {
+  auto result = client().Post(path, request, headers, before);
+  if (result.status == 0) ADD_FAILURE() << "no HTTP answer: " << result.body;
+  return result;
+}
+
+HttpResult TestServer::Call(const Player& player, std::string_view path, nlohmann::json request,
+                            const Headers& headers) {
+  auto result = client().Call(player, path, std::move(request), headers);
+  if (result.status == 0) ADD_FAILURE() << "no HTTP answer: " << result.body;
+  return result;
+}
+
+Player TestServer::StartUp(const std::string& device_id, int language_code) {
+  Player player = client().StartUp(device_id.empty() ? NewGuid() : device_id, language_code);
+  EXPECT_GT(player.uid, 0) << "start-up failed";
   return player;
 }
 

@@ -51,6 +51,35 @@ struct Player {
   nlohmann::ordered_json ordered_user_info;  // "userInfo" with its members in answer order
 };
 
+// A protocol client of a server on a loopback port (the in-process one below, or a real
+// program started by a test). Every exchange uses a new connection, so one client may be used
+// from several threads.
+class Client {
+ public:
+  explicit Client(std::uint16_t port, std::string aes_key = "q7wz2mx9rb4tne8p");
+
+  std::uint16_t port() const { return port_; }
+
+  // A plain HTTP exchange. `chunked` sends the body with chunked transfer encoding, as the game
+  // does. A failed exchange gives status 0 (and no test failure: the caller decides).
+  HttpResult Request(const std::string& method, const std::string& target,
+                     const std::string& body = "", const Headers& headers = {},
+                     const std::string& content_type = "application/x-www-form-urlencoded",
+                     bool chunked = false) const;
+
+  HttpResult Post(std::string_view path, const nlohmann::json& request, const Headers& headers = {},
+                  const std::vector<std::pair<std::string, std::string>>& before = {}) const;
+  HttpResult Call(const Player& player, std::string_view path,
+                  nlohmann::json request = nlohmann::json::object(),
+                  const Headers& headers = {}) const;
+  // Start-up of a device; status 0 or a code other than 1 leaves the player's uid at 0.
+  Player StartUp(const std::string& device_id, int language_code = 1) const;
+
+ private:
+  std::uint16_t port_;
+  std::string aes_key_;
+};
+
 struct TestServerOptions {
   core::Config config;                      // port and store are set by the harness
   std::int64_t start_seconds = 1767225600;  // 2026-01-01 00:00:00 UTC
@@ -77,6 +106,9 @@ class TestServer {
 
   // Stops the server and starts it again on the same store file.
   void Restart();
+
+  // A client of this server (for use from several threads).
+  Client client() const;
 
   // A plain HTTP exchange on a new connection.
   HttpResult Request(const std::string& method, const std::string& target,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -150,9 +151,12 @@ int ClampInt(std::int64_t v) {
 // ---------------------------------------------------------------------------------------------
 // Days in the rules' time zone.
 
-rules::TimeZone Zone(const core::Context& ctx) {
-  std::optional<rules::TimeZone> zone = rules::TimeZone::Load(ctx.rules.period.time_zone);
-  return zone ? std::move(*zone) : rules::TimeZone::Utc();
+// The zone loaded with the configuration; loaded now for rules built by hand.
+std::shared_ptr<const rules::TimeZone> Zone(const core::Context& ctx) {
+  const rules::PeriodRules& period = ctx.rules.period;
+  if (period.zone && period.zone->name() == period.time_zone) return period.zone;
+  std::optional<rules::TimeZone> zone = rules::TimeZone::Load(period.time_zone);
+  return std::make_shared<const rules::TimeZone>(zone ? std::move(*zone) : rules::TimeZone::Utc());
 }
 
 // The first second of the local day holding `now`.
@@ -288,8 +292,7 @@ core::Answer Exchange(core::Context& ctx) {
   if (ledger.Balance(ctx.uid) < amount->point) {
     return core::Answer::Refuse(2, kNotEnoughGold.In(lang));
   }
-  const rules::TimeZone zone = Zone(ctx);
-  const std::int64_t today = zone.DayOf(ctx.now);
+  const std::int64_t today = Zone(ctx)->DayOf(ctx.now);
   if (const AccountText* broken = BrokenLimit(ctx, *platform, *amount, today)) {
     return core::Answer::Refuse(4, broken->In(lang));
   }
@@ -313,7 +316,7 @@ core::Answer Exchange(core::Context& ctx) {
 core::Answer ExchangeLog(core::Context& ctx) {
   const int lang = ctx.language_code;
   if (LoadPlayer(ctx).LoginState() != 1) return core::Answer::Refuse(2, kLoginFirst.In(lang));
-  const rules::TimeZone zone = Zone(ctx);
+  const std::shared_ptr<const rules::TimeZone> zone = Zone(ctx);
   protocol::ExchangeLogData log;
   for (const CashoutRequest& r : PlayerCashouts(ctx.tx, ctx.uid, 100)) {
     protocol::ConversionRecordData rec;
@@ -328,7 +331,7 @@ core::Answer ExchangeLog(core::Context& ctx) {
     rec.description = r.status == CashoutStatus::NotPassed ? r.reason
                       : r.status == CashoutStatus::Passed  ? kPaid.In(lang)
                                                            : kUnderReview.In(lang);
-    rec.createTime = LocalTimeText(zone, r.created_at);
+    rec.createTime = LocalTimeText(*zone, r.created_at);
     const std::string icon = platform && !platform->icon.empty() ? platform->icon : "";
     rec.exchangeIcon = icon.empty() ? "" : ctx.PictureUrl(icon);
     rec.type = std::string(CashoutStatusName(r.status));
@@ -344,14 +347,14 @@ core::Answer ExchangeLog(core::Context& ctx) {
 
 core::Answer CashLogHistory(core::Context& ctx) {
   const int lang = ctx.language_code;
-  const rules::TimeZone zone = Zone(ctx);
+  const std::shared_ptr<const rules::TimeZone> zone = Zone(ctx);
   protocol::CashLogHistoryData history;
   for (const core::LedgerEntry& e : ctx.ledger().History(ctx.uid, 100)) {
     protocol::BalanceOfPaymentsData line;
     line.id = ClampInt(e.id);
     line.rewardName = (e.change > 0 ? "+" : "") + std::to_string(e.change);
     line.remark = ReasonText(e.reason, lang);
-    line.time = LocalTimeText(zone, e.time);
+    line.time = LocalTimeText(*zone, e.time);
     history.cashList.push_back(std::move(line));
   }
   return core::Answer::Ok(protocol::ToJson(history));
@@ -360,7 +363,7 @@ core::Answer CashLogHistory(core::Context& ctx) {
 core::Answer MyWallet(core::Context& ctx) {
   core::Ledger ledger = ctx.ledger();
   const std::vector<std::string> refunds{std::string(kRefundReason)};
-  const std::int64_t start = DayStart(Zone(ctx), ctx.now);
+  const std::int64_t start = DayStart(*Zone(ctx), ctx.now);
   protocol::MyWalletInfo wallet;
   wallet.rewardCount = ClampInt(
       ledger.CreditedBetween(ctx.uid, 0, std::numeric_limits<std::int64_t>::max(), refunds));

@@ -54,6 +54,9 @@ TEST(RewardPaths, WheelListsEightSlotsAndSpinsPayTheDrawnSlot) {
   EXPECT_EQ(slots.rbegin()->first, 8);
   EXPECT_EQ(info["luckyCount"], 0);
   EXPECT_EQ(info["luckyRoundDiskCount"], 3);
+  auto chinese = server.Call(p, "/roulette/item", {{"languageCode", 0}}, {{"languageCode", "0"}});
+  EXPECT_EQ(chinese.data()["luckRoundInfo"]["truntable"][0]["rewardName"], "10金条");
+  EXPECT_EQ(slots[1]["rewardName"], "10 Gold");
 
   std::int64_t gold = 0;
   for (int spin = 1; spin <= 3; ++spin) {

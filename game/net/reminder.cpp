@@ -11,7 +11,7 @@ void SetLabel(const engine::WeakRef<engine::Text>& label, const std::string& tex
 
 }  // namespace
 
-void Reminder::Start() {
+void Reminder::BindButtons() {
   const engine::WeakRef<Reminder> self(this);
   if (engine::GameObject* ok = OKButton.get()) {
     engine::Button* button = ok->GetComponent<engine::Button>();

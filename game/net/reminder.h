@@ -3,8 +3,9 @@
 // `Reminder` lives on the panel's scene object: showing it activates the object, hiding it
 // deactivates it. Its labels show the title, the body and the OK button's text; the texts are
 // also kept by the panel itself (titleText(), contentText(), okText()), so a panel without
-// labels still knows what it shows. When it starts, the panel binds its OK and close buttons
-// (the Button components of OKButton and closeButton) to OK() and Close().
+// labels still knows what it shows. When it wakes and when it starts, the panel binds its OK
+// and close buttons (the Button components of OKButton and closeButton) to OK() and Close(),
+// once each.
 #pragma once
 
 #include <functional>
@@ -55,9 +56,11 @@ class Reminder : public engine::Cloneable<Reminder> {
   const std::string& okText() const { return ok_; }
 
  protected:
-  void Start() override;
+  void Awake() override { BindButtons(); }
+  void Start() override { BindButtons(); }
 
  private:
+  void BindButtons();
   std::string title_;
   std::string content_;
   std::string ok_;

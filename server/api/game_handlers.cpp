@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "protocol/records.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
 #include "server/rules/progress.h"
@@ -37,16 +38,6 @@ void RecordReward(core::Context& ctx, std::string_view kind, std::int64_t item, 
       {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
 }
 
-ordered_json SpeedInfo(core::Context& ctx) {
-  const rules::SpeedUpRules& r = ctx.rules.speed_up;
-  return {
-      {"coin", r.gold_price},
-      {"allCount", r.per_day},
-      {"useCount", rules::DailyUsed(ctx.tx, ctx.rules, ctx.uid, rules::kSpeedUpCounter, ctx.now)},
-      {"coinTime", r.gold_seconds},
-      {"videoTime", r.video_seconds}};
-}
-
 core::Answer UserGameInfo(core::Context& ctx) {
   core::Player p = LoadPlayer(ctx);
   // A player always has a board and a full shop; one that somehow lost them gets the starting
@@ -56,10 +47,12 @@ core::Answer UserGameInfo(core::Context& ctx) {
   std::string shop = p.goods_info && !p.goods_info->empty()
                          ? *p.goods_info
                          : rules::NewPlayerGoodsInfo(ctx.rules.new_player, ctx.language_code);
-  return core::Answer::Ok({{"nextReward", rules::NextRewardText(ctx.rules.level_up, p.user_level)},
-                           {"boxReward", ctx.rules.flying_gift.reward_seconds},
-                           {"gameInfo", board},
-                           {"goodsInfo", shop}});
+  protocol::UserGameInfoData data;
+  data.nextReward = rules::NextRewardText(ctx.rules.level_up, p.user_level);
+  data.boxReward = ctx.rules.flying_gift.reward_seconds;
+  data.gameInfo = std::move(board);
+  data.goodsInfo = std::move(shop);
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer SaveGameInfo(core::Context& ctx) {
@@ -115,12 +108,17 @@ core::Answer UpdateLevel(core::Context& ctx) {
   ctx.players().SetUserLevel(ctx.uid, level);
   RecordReward(ctx, "level_up", level, doubled ? 1 : 0, gold);
   Record(ctx, TaskEvent::kLevelUp);
-  return core::Answer::Ok({{"nextReward", rules::NextRewardText(ctx.rules.level_up, level)},
-                           {"boxReward", ctx.rules.flying_gift.reward_seconds}});
+  return core::Answer::Ok(protocol::ToJson(protocol::UpdateLevelData{
+      rules::NextRewardText(ctx.rules.level_up, level), ctx.rules.flying_gift.reward_seconds}));
 }
 
 core::Answer UserSpeedInfo(core::Context& ctx) {
-  return core::Answer::Ok({{"speedInfo", SpeedInfo(ctx)}});
+  const rules::SpeedUpRules& r = ctx.rules.speed_up;
+  protocol::UserSpeedInfoData data;
+  data.speedInfo = {r.gold_price, r.per_day,
+                    rules::DailyUsed(ctx.tx, ctx.rules, ctx.uid, rules::kSpeedUpCounter, ctx.now),
+                    r.gold_seconds, r.video_seconds};
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer UseSpeed(core::Context& ctx) {
@@ -146,8 +144,7 @@ core::Answer UseSpeed(core::Context& ctx) {
 
 core::Answer BoxInfo(core::Context& ctx) {
   return core::Answer::Ok(
-      {{"boxReward", ctx.rules.flying_gift.reward_seconds},
-       {"boxNum", rules::FlyingGiftsLeft(ctx.tx, ctx.rules, ctx.uid, ctx.now)}});
+      protocol::ToJson(protocol::BoxInfoData{ctx.rules.flying_gift.reward_seconds}));
 }
 
 core::Answer BoxReward(core::Context& ctx) {

@@ -2,6 +2,7 @@
 // machine. The server decides every outcome and keeps every counter.
 #include <string>
 
+#include "protocol/records.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
 #include "server/rules/decisions.h"
@@ -11,7 +12,6 @@
 namespace server::api {
 namespace {
 
-using nlohmann::ordered_json;
 using rules::TaskEvent;
 namespace texts = rules::texts;
 
@@ -43,21 +43,19 @@ std::int64_t Today(core::Context& ctx) {
 
 // --- Lucky wheel -----------------------------------------------------------------------------
 
-ordered_json SlotJson(core::Context& ctx, const rules::WheelSlot& slot) {
-  return {{"id", slot.id},
-          {"rewardNum", slot.reward_num},
-          {"rewardType", static_cast<int>(slot.reward_type)},
-          {"rewardName", ctx.Text(slot.name)},
-          {"image", ctx.PictureUrl(slot.image)}};
+protocol::TurnTableData SlotRecord(core::Context& ctx, const rules::WheelSlot& slot) {
+  return {slot.id, slot.reward_num, static_cast<int>(slot.reward_type), ctx.Text(slot.name),
+          ctx.PictureUrl(slot.image)};
 }
 
 core::Answer WheelItems(core::Context& ctx) {
-  ordered_json slots = ordered_json::array();
-  for (const rules::WheelSlot& slot : ctx.rules.wheel.slots) slots.push_back(SlotJson(ctx, slot));
-  return core::Answer::Ok({{"luckRoundInfo",
-                            {{"truntable", slots},
-                             {"luckyCount", Used(ctx, rules::kWheelCounter)},
-                             {"luckyRoundDiskCount", ctx.rules.wheel.spins_per_day}}}});
+  protocol::TurnTableInfoData data;
+  for (const rules::WheelSlot& slot : ctx.rules.wheel.slots) {
+    data.luckRoundInfo.truntable.push_back(SlotRecord(ctx, slot));
+  }
+  data.luckRoundInfo.luckyCount = Used(ctx, rules::kWheelCounter);
+  data.luckRoundInfo.luckyRoundDiskCount = ctx.rules.wheel.spins_per_day;
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer WheelSpin(core::Context& ctx) {
@@ -75,10 +73,9 @@ core::Answer WheelSpin(core::Context& ctx) {
   const int used = rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, rules::kWheelCounter, ctx.now);
   RecordReward(ctx, "wheel", slot.id, static_cast<int>(slot.reward_type), slot.reward_num);
   Record(ctx, TaskEvent::kSpin);
-  return core::Answer::Ok({{"item", SlotJson(ctx, slot)},
-                           {"luckyCount", used},
-                           {"luckyRoundDiskCount", w.spins_per_day}},
-                          texts::Fill(ctx.Text(texts::kWheelWon), "", ctx.Text(slot.name)));
+  return core::Answer::Ok(
+      protocol::ToJson(protocol::TurnTableRewardData{SlotRecord(ctx, slot), used, w.spins_per_day}),
+      texts::Fill(ctx.Text(texts::kWheelWon), "", ctx.Text(slot.name)));
 }
 
 // --- Sign-in ---------------------------------------------------------------------------------
@@ -95,16 +92,12 @@ rules::SignInState LoadSignIn(core::Context& ctx) {
 
 core::Answer SignView(core::Context& ctx) {
   const rules::SignInWeek week = rules::ViewSignIn(ctx.rules.sign_in, LoadSignIn(ctx), Today(ctx));
-  ordered_json list = ordered_json::array();
+  protocol::SignViewData data;
   for (int day = 1; day <= rules::kSignInDays; ++day) {
-    list.push_back({{"id", day},
-                    {"uid", ctx.uid},
-                    {"signDay", day},
-                    {"signReward", ctx.rules.sign_in.rewards.at(day - 1)},
-                    {"signStatus", week.status[day - 1]},
-                    {"signRewardType", 1}});
+    data.signList.push_back({day, static_cast<int>(ctx.uid), day,
+                             ctx.rules.sign_in.rewards.at(day - 1), week.status[day - 1], 1});
   }
-  return core::Answer::Ok({{"signList", list}});
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer Sign(core::Context& ctx) {
@@ -153,29 +146,24 @@ std::int64_t Progress(core::Context& ctx, const rules::TaskRule& task, rules::Ta
   return kind == rules::TaskKind::kDaily ? c.today : c.total;
 }
 
-ordered_json TaskList(core::Context& ctx, const std::vector<rules::TaskRule>& list,
-                      rules::TaskKind kind) {
-  ordered_json out = ordered_json::array();
-  for (const rules::TaskRule& task : list) {
+std::vector<protocol::task> TaskList(core::Context& ctx, const std::vector<rules::TaskRule>& list,
+                                     rules::TaskKind kind) {
+  std::vector<protocol::task> out;
+  for (const rules::TaskRule& t : list) {
     const rules::TaskStatus s =
-        rules::TaskStatusOf(task, Progress(ctx, task, kind), Received(ctx, task, kind));
-    out.push_back({{"taskId", task.id},
-                   {"taskTitle", ctx.Text(task.title)},
-                   {"jumpType", task.jump_type},
-                   {"rewardIcon", task.icon.empty() ? std::string() : ctx.PictureUrl(task.icon)},
-                   {"rewardNum", task.reward},
-                   {"finished", s.finished ? 1 : 0},
-                   {"received", s.received ? 1 : 0},
-                   {"taskCount", task.target},
-                   {"taskNum", s.task_num}});
+        rules::TaskStatusOf(t, Progress(ctx, t, kind), Received(ctx, t, kind));
+    out.push_back({t.id, ctx.Text(t.title), t.jump_type,
+                   t.icon.empty() ? std::string() : ctx.PictureUrl(t.icon), t.reward,
+                   s.finished ? 1 : 0, s.received ? 1 : 0, t.target, s.task_num});
   }
   return out;
 }
 
 core::Answer TaskView(core::Context& ctx) {
-  return core::Answer::Ok(
-      {{"dailyTaskList", TaskList(ctx, ctx.rules.tasks.daily, rules::TaskKind::kDaily)},
-       {"gameTaskList", TaskList(ctx, ctx.rules.tasks.game, rules::TaskKind::kGame)}});
+  protocol::TaskInfoData data;
+  data.dailyTaskList = TaskList(ctx, ctx.rules.tasks.daily, rules::TaskKind::kDaily);
+  data.gameTaskList = TaskList(ctx, ctx.rules.tasks.game, rules::TaskKind::kGame);
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer TaskReward(core::Context& ctx) {
@@ -211,16 +199,12 @@ core::Answer TaskReward(core::Context& ctx) {
 // --- Shop video offers -------------------------------------------------------------------------
 
 core::Answer VideoView(core::Context& ctx) {
-  ordered_json list = ordered_json::array();
+  protocol::GameVideoViewData data;
   for (const rules::VideoOffer& o : ctx.rules.video_offers.offers) {
-    list.push_back({{"videoNum", o.videos_per_day},
-                    {"videoCount", Used(ctx, rules::VideoOfferCounter(o.type))},
-                    {"reward", o.reward},
-                    {"type", o.type},
-                    {"rewardType", o.reward_type},
-                    {"rewardName", ctx.Text(o.name)}});
+    data.shopVideoInfo.push_back({o.videos_per_day, Used(ctx, rules::VideoOfferCounter(o.type)),
+                                  o.reward, o.type, o.reward_type, ctx.Text(o.name)});
   }
-  return core::Answer::Ok({{"shopVideoInfo", list}});
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer VideoReward(core::Context& ctx) {
@@ -250,12 +234,10 @@ core::Answer VideoReward(core::Context& ctx) {
 
 core::Answer ClawView(core::Context& ctx) {
   const rules::ClawRules& c = ctx.rules.claw;
-  return core::Answer::Ok({{"GrabCarInfo",
-                            {{"coin", c.gold_price},
-                             {"allGoldCount", c.gold_plays_per_day},
-                             {"useGoldCount", Used(ctx, rules::kClawGoldCounter)},
-                             {"allVideoCount", c.video_plays_per_day},
-                             {"useVideoCount", Used(ctx, rules::kClawVideoCounter)}}}});
+  protocol::GrabCarViewData data;
+  data.GrabCarInfo = {c.gold_price, c.gold_plays_per_day, Used(ctx, rules::kClawGoldCounter),
+                      c.video_plays_per_day, Used(ctx, rules::kClawVideoCounter)};
+  return core::Answer::Ok(protocol::ToJson(data));
 }
 
 core::Answer ClawPlay(core::Context& ctx) {
@@ -276,7 +258,7 @@ core::Answer ClawPlay(core::Context& ctx) {
   rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
   RecordReward(ctx, "claw", car, type, by_gold ? c.gold_price : 0);
   Record(ctx, TaskEvent::kClawPlay);
-  return core::Answer::Ok({{"rewardCar", car}});
+  return core::Answer::Ok(protocol::ToJson(protocol::GrabRewardData{car}));
 }
 
 }  // namespace

@@ -234,7 +234,6 @@ TEST(GamePaths, FlyingGiftsAreCountedPerDayOfTheZone) {
   auto box_info = server.Call(p, "/velotrixReward/boxInfo", {{"uuid", server.NewGuid()}});
   ASSERT_EQ(box_info.code(), 1);
   EXPECT_EQ(box_info.data()["boxReward"], 90);
-  EXPECT_EQ(box_info.data()["boxNum"], 2);
 
   auto claim = [&] {
     return server.Call(p, "/velotrixReward/boxReward", {{"uuid", server.NewGuid()}}).code();

@@ -1,6 +1,7 @@
 // The game-state paths: loading and saving the board and shop, level-ups, speed-ups, flying
 // gifts, the country list and the install attribution.
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "protocol/records.h"
@@ -164,13 +165,14 @@ core::Answer Area(core::Context&) {
 
 core::Answer AppsflyerInstall(core::Context& ctx) {
   LoadPlayer(ctx);
-  std::string text = ctx.String("inviteCode");
-  if (text.size() > kMaxAttributionBytes) throw core::BadInput("inviteCode: too long");
+  std::optional<std::string> text = ctx.OptString("inviteCode");
+  if (!text) return core::Answer::Ok();  // the attribution service delivered nothing
+  if (text->size() > kMaxAttributionBytes) throw core::BadInput("inviteCode: too long");
   // The first attribution of a player is the one of the install; later reports change nothing.
   ctx.tx.Exec(
       "INSERT INTO rules_attributions (uid, attribution, time) VALUES (?, ?, ?) "
       "ON CONFLICT (uid) DO NOTHING",
-      {ctx.uid, text, ctx.now});
+      {ctx.uid, *text, ctx.now});
   return core::Answer::Ok();
 }
 

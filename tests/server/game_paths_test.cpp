@@ -257,5 +257,9 @@ TEST(GamePaths, AreaAndAttribution) {
   Player p = server.StartUp();
   EXPECT_EQ(
       server.Call(p, "/userCenter/appsflyerInstall", {{"inviteCode", "media_source=x"}}).code(), 1);
+  EXPECT_EQ(server.Call(p, "/userCenter/appsflyerInstall", {{"inviteCode", nullptr}}).code(), 1);
   EXPECT_EQ(server.Call(p, "/userCenter/appsflyerInstall", {{"inviteCode", 5}}).status, 400);
+  EXPECT_EQ(server.Call(p, "/userCenter/appsflyerInstall", {{"inviteCode", std::string(3000, 'x')}})
+                .status,
+            400);
 }

@@ -123,12 +123,7 @@ struct HttpServer::Impl {
       if (ec == bhttp::error::header_limit) {
         return Refuse(bhttp::status::request_header_fields_too_large, "the headers are too large");
       }
-      if (ec == beast::error::timeout) {
-        if (parser_ && parser_->is_header_done()) {
-          return Refuse(bhttp::status::request_timeout, "the request did not arrive in time");
-        }
-        return Finish();
-      }
+      // A time-out has closed the socket already: the connection is dropped.
       if (ec == bhttp::error::end_of_stream || ec == asio::error::eof ||
           ec == asio::error::connection_reset || ec == asio::error::operation_aborted) {
         return Finish();

@@ -30,9 +30,13 @@ float OwnAlpha(const GameObject& object) {
 void Walk(const GameObject& object, RenderBackend& backend, float alpha,
           const std::optional<Rect>& clip) {
   if (!object.activeSelf() || object.destroyed()) return;
-  alpha *= OwnAlpha(object);
+  const std::vector<Component*> components = object.components();
+  for (Component* c : components) {
+    if (!c->enabled()) continue;
+    if (const auto* g = dynamic_cast<const IAlphaGroup*>(c)) alpha *= g->groupAlpha();
+  }
   RenderContext context{backend, alpha, clip};
-  for (Component* c : object.components()) {
+  for (Component* c : components) {
     if (!c->enabled() || c->destroyed()) continue;
     if (const auto* r = dynamic_cast<const IRenderable*>(c)) r->Render(context);
   }

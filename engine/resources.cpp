@@ -73,7 +73,8 @@ std::shared_ptr<const Resource> Resources::Find(std::string_view path) {
 
 void Resources::Miss(std::string_view path, const std::string& why) {
   if (!reported_.emplace(path).second) return;
-  const std::string message = "resources: " + why;
+  std::string message = "resources: ";
+  message += why;
   if (log_) {
     log_(message);
   } else {
@@ -85,14 +86,18 @@ template <class T>
 std::shared_ptr<const T> Resources::LoadAs(std::string_view path, const char* kind) {
   std::shared_ptr<const Resource> found = Find(path);
   if (!found) {
-    Miss(path, std::string("no ") + kind + " at \"" + std::string(path) + "\"");
+    std::string why = "no ";
+    why.append(kind).append(" at \"").append(path).append("\"");
+    Miss(path, why);
     return nullptr;
   }
   if (const T* value = std::get_if<T>(found.get())) {
     // Shares ownership with the stored variant.
     return std::shared_ptr<const T>(found, value);
   }
-  Miss(path, "\"" + std::string(path) + "\" is " + KindName(*found) + ", not a " + kind);
+  std::string why = "\"";
+  why.append(path).append("\" is ").append(KindName(*found)).append(", not a ").append(kind);
+  Miss(path, why);
   return nullptr;
 }
 

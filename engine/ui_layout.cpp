@@ -91,7 +91,9 @@ void ScrollRect::SetScrollPosition(float pixels) {
   c->Translate({0.0f, target - now, 0.0f});
   onValueChanged.Invoke(
       [this](std::string_view m) {
-        engine().Log("\"" + gameObject().path() + "\": " + std::string(m));
+        std::string line = "\"";
+        line.append(gameObject().path()).append("\": ").append(m);
+        engine().Log(line);
       },
       scrollPosition());
 }

@@ -1,0 +1,153 @@
+// The game's start-up requests, in the order the loading scene runs them, against the real
+// server on loopback.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/localization.h"
+#include "game/core/user_data.h"
+#include "game/net/communication_center.h"
+#include "game/net/net_config.h"
+#include "game/net/reminder.h"
+#include "tests/server/support/harness.h"
+
+namespace {
+
+using game::CommunicateState;
+using game::CommunicationCenter;
+
+class Game {
+ public:
+  Game(const server::testing::TestServer& server, const std::string& deviceId) {
+    engine::EngineOptions options;
+    options.clock = &clock;
+    options.seed = 3;
+    options.log = [this](std::string_view line) { logs += std::string(line) + "\n"; };
+    eng = std::make_unique<engine::Engine>(std::move(options));
+    auto& config = game::NetConfig::Of(*eng);
+    config.protocol.domainName = "http://127.0.0.1:" + std::to_string(server.port());
+    config.protocol.aesKey = server.config().server.aes_key;
+    config.AndroidDeviceInfo = server::testing::DeviceText(deviceId);
+
+    engine::GameObject* panel = eng->CreateObject("Reminder");
+    reminder = panel->AddComponent<game::Reminder>();
+    panel->SetActive(false);
+    wait = eng->CreateObject("WaitPanel");
+    center = &CommunicationCenter::Instance(*eng);
+    center->reminderPanel = reminder;
+    center->waitPanel = wait;
+  }
+
+  // Starts an operation and runs frames until its state leaves Communicating.
+  CommunicateState Run(const std::function<void()>& start, const CommunicateState& state) {
+    start();
+    for (int i = 0; i < 20000 && state == CommunicateState::Communicating; ++i) {
+      eng->Tick(0.0);
+      if (reminder->shown()) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    return state;
+  }
+
+  game::UserData& store() { return game::UserData::Of(*eng); }
+
+  engine::FakeClock clock;
+  std::unique_ptr<engine::Engine> eng;
+  game::Reminder* reminder = nullptr;
+  engine::GameObject* wait = nullptr;
+  CommunicationCenter* center = nullptr;
+  std::string logs;
+};
+
+TEST(Startup, TheStartUpRequestsFillThePlayerStore) {
+  server::testing::TestServer server;
+  Game game(server, "6f1c2a4e-8b3d-4e5f-9a7b-1c2d3e4f5a60");
+  CommunicationCenter& c = *game.center;
+  auto& store = game.store();
+
+  ASSERT_EQ(game.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
+            CommunicateState::Passed)
+      << game.reminder->contentText() << game.logs;
+  ASSERT_TRUE(store.UserInfo());
+  EXPECT_GT(store.UserInfo()->uid, 0);
+  EXPECT_FALSE(store.UserInfo()->token.empty());
+  EXPECT_EQ(game::NetConfig::Of(*game.eng).Token, store.UserInfo()->token);
+  EXPECT_EQ(store.isNewUser, 1);
+  EXPECT_EQ(store.AccountState, game::AccountState::NotLogin);
+
+  ASSERT_EQ(
+      game.Run([&] { c.GetUserGameInfoEventToServer(); }, c.GetUserGameInfoEventToServerState),
+      CommunicateState::Passed)
+      << game.reminder->contentText() << game.logs;
+  EXPECT_NE(store.MergeNextReward.find('#'), std::string::npos) << store.MergeNextReward;
+  EXPECT_GT(store.boxRewardTime, 0);
+  ASSERT_TRUE(store.SSCO().listStoreCar);
+  EXPECT_FALSE(store.SSCO().listStoreCar->empty());
+
+  ASSERT_EQ(
+      game.Run([&] { c.GetUserSpeedInfoEventToServer(); }, c.GetUserSpeedInfoEventToServerState),
+      CommunicateState::Passed)
+      << game.reminder->contentText() << game.logs;
+  ASSERT_TRUE(store.speedInfo);
+  EXPECT_GT(store.speedInfo->allCount, 0);
+  EXPECT_GT(store.speedInfo->videoTime, 0);
+
+  ASSERT_EQ(game.Run([&] { c.GetClawMachineInfoEventToServer(); },
+                     c.GetClawMachineInfoEventToServerState),
+            CommunicateState::Passed)
+      << game.reminder->contentText() << game.logs;
+  ASSERT_TRUE(store.GrabCarInfo);
+  EXPECT_GT(store.GrabCarInfo->coin, 0);
+
+  ASSERT_EQ(game.Run([&] { c.GetTaskInfoEventToServer(); }, c.GetTaskInfoEventToServerState),
+            CommunicateState::Passed)
+      << game.reminder->contentText() << game.logs;
+  ASSERT_TRUE(store.dailyTaskList);
+  ASSERT_TRUE(store.gameTaskList);
+  EXPECT_FALSE(store.dailyTaskList->empty() && store.gameTaskList->empty());
+
+  EXPECT_FALSE(game.reminder->shown());
+  EXPECT_FALSE(game.wait->activeSelf());
+}
+
+TEST(Startup, ASavedBoardComesBackOnTheNextStart) {
+  server::testing::TestServer server;
+  const std::string board = game::WriteGameInfo(game::SaveObject{{{3, 0}, {5, 7}}, {{2, 4}}});
+  int uid = 0;
+  {
+    Game first(server, "0d9e8f7a-6b5c-4d3e-8f1a-2b3c4d5e6f70");
+    CommunicationCenter& c = *first.center;
+    ASSERT_EQ(first.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
+              CommunicateState::Passed);
+    ASSERT_EQ(
+        first.Run([&] { c.GetUserGameInfoEventToServer(); }, c.GetUserGameInfoEventToServerState),
+        CommunicateState::Passed);
+    uid = first.store().UserInfo()->uid;
+    const auto shop = game::WriteGoodsInfo(first.store().SSCO().listStoreCar);
+    ASSERT_EQ(first.Run(
+                  [&] {
+                    c.SaveUserGameInfoEventToServer(board, shop, 1,
+                                                    "123456789012345678901234567890", "42", 30, 2);
+                  },
+                  c.SaveUserGameInfoEventToServerState),
+              CommunicateState::Passed)
+        << first.reminder->contentText() << first.logs;
+  }
+  Game second(server, "0d9e8f7a-6b5c-4d3e-8f1a-2b3c4d5e6f70");
+  CommunicationCenter& c = *second.center;
+  ASSERT_EQ(second.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
+            CommunicateState::Passed);
+  EXPECT_EQ(second.store().UserInfo()->uid, uid);
+  EXPECT_EQ(second.store().UserInfo()->coins, "123456789012345678901234567890");
+  ASSERT_EQ(
+      second.Run([&] { c.GetUserGameInfoEventToServer(); }, c.GetUserGameInfoEventToServerState),
+      CommunicateState::Passed);
+  EXPECT_EQ(game::WriteGameInfo(second.store().SO()), board);
+}
+
+}  // namespace

@@ -28,8 +28,9 @@ bool Animator::Play(std::string_view name) {
   finished_ = false;
   const unsigned generation = ++generation_;
   sequence_ = MakeSequence(*this);
+  const Clip clip = it->second;  // the clip may replace itself while it builds
   try {
-    if (it->second) it->second(sequence_, gameObject());
+    if (clip) clip(sequence_, gameObject());
   } catch (const std::exception& e) {
     engine().Log("animator: clip \"" + current_ + "\" failed to build: " + e.what());
   } catch (...) {

@@ -32,12 +32,10 @@ class Animator : public Cloneable<Animator> {
   using Clip = std::function<void(Sequence& sequence, GameObject& owner)>;
 
   Animator() = default;
-  // A copy has the same clips and default, and plays nothing.
+  // A copy has the same clips and default clip; it plays nothing and has no onFinished (that
+  // belongs to the running object).
   Animator(const Animator& other)
-      : Cloneable<Animator>(other),
-        defaultClip(other.defaultClip),
-        onFinished(other.onFinished),
-        clips_(other.clips_) {}
+      : Cloneable<Animator>(other), defaultClip(other.defaultClip), clips_(other.clips_) {}
 
   // Adds or replaces a clip.
   void AddClip(std::string name, Clip clip);

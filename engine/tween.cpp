@@ -380,7 +380,13 @@ class SequenceImpl : public TweenBase {
       for (std::size_t i = items_.size(); i-- > 0;) {
         Item& item = items_[i];
         if (!item.tween || item.tween->killed_ || !item.reached) continue;
-        item.tween->Goto(std::clamp(target - item.start, 0.0f, item.length), false);
+        if (target < item.start) {
+          // Before the tween's time it shows its start, even an instant one.
+          item.tween->Goto(0.0f, false);
+          item.tween->GotoLocal(0.0f, 0.0f, false);
+        } else {
+          item.tween->Goto(std::min(target - item.start, item.length), false);
+        }
       }
     }
     mark_ = target;

@@ -266,6 +266,32 @@ TEST_F(TweenTest, PlayBackwardsReturnsToTheStart) {
   engine.Tick(1.0);
   EXPECT_FLOAT_EQ(X(), 0.0f);
   s.Kill();
+
+  // An instant placement inside a sequence is undone too when played backwards.
+  b->SetLocalPosition({0, 500, 0});
+  Sequence jump = MakeSequence(*b);
+  jump.Insert(0.5f, DoLocalMoveY(*b, -300.0f, 0.0f))
+      .Append(DoLocalMoveY(*b, 0.0f, 0.5f))
+      .SetAutoKill(false);
+  engine.Tick(0.6);
+  EXPECT_GT(b->localPosition().y, -300.0f);
+  EXPECT_LT(b->localPosition().y, 0.0f);
+  engine.Tick(1.0);
+  jump.PlayBackwards();
+  engine.Tick(0.75);
+  EXPECT_FLOAT_EQ(b->localPosition().y, 500.0f);
+  jump.Kill();
+
+  // A bounce: out, then back from the completion callback.
+  Tween bounce;
+  bounce = DoSize(*obj, {100, 245}, 0.1f).SetEase(Ease::Linear).OnComplete([&bounce] {
+    bounce.PlayBackwards();
+  });
+  engine.Tick(0.1);
+  EXPECT_FLOAT_EQ(obj->size().y, 245.0f);
+  EXPECT_TRUE(bounce.valid());
+  engine.Tick(0.1);
+  EXPECT_FLOAT_EQ(obj->size().y, 0.0f);
 }
 
 TEST_F(TweenTest, DelayPauseAndTimeScale) {

@@ -1,6 +1,7 @@
 #include "game/core/core_scene.h"
 
 #include "engine/input.h"
+#include "engine/ui_layout.h"
 #include "game/board/car.h"
 #include "game/board/gift_box.h"
 #include "game/board/parking.h"
@@ -15,6 +16,7 @@ namespace {
 // Size of a car and of a parking space on the canvas, in pixels.
 constexpr engine::Vec2 kCarSize{200.0f, 120.0f};
 constexpr engine::Vec2 kSpaceSize{240.0f, 160.0f};
+constexpr float kSpaceGap = 60.0f;
 
 engine::Template CarTemplate() {
   return engine::Template("Car", [](engine::GameObject& root) {
@@ -44,7 +46,17 @@ CoreScene BuildCoreScene(engine::Engine& engine) {
 
   engine::GameObject* parkingObject = engine.CreateObject("ParkingManager");
   auto* parking = parkingObject->AddComponent<ParkingManager>();
-  parking->ParkingSpaceParent = parkingObject->CreateChild("ParkingSpaces");
+  engine::GameObject* spaces = parkingObject->CreateChild("ParkingSpaces");
+  // Three columns of four rows; the grid places the spaces while the board is built and is
+  // then frozen, so that cars moved between spaces never make it re-arrange them.
+  spaces->SetSize({3 * kSpaceSize.x + 2 * kSpaceGap, 4 * kSpaceSize.y + 3 * kSpaceGap});
+  auto* grid = spaces->AddComponent<engine::GridLayoutGroup>();
+  grid->cellSize = kSpaceSize;
+  grid->spacing = {kSpaceGap, kSpaceGap};
+  grid->columns = 3;
+  grid->align = engine::GridLayoutGroup::Align::Center;
+  parking->ParkingSpaceParent = spaces;
+  parking->ParkingSpaceLayout = grid;
   parking->ParkingSpaceTemplate = engine::Template("ParkingSpace", [](engine::GameObject& root) {
     root.SetSize(kSpaceSize);
     root.AddComponent<ParkingSpace>();

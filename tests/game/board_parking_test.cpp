@@ -145,5 +145,26 @@ TEST_F(BoardParking, DisabledLayoutIsSwitchedOnAFrameLater) {
   EXPECT_TRUE(layout->enabled());
 }
 
+// The board the scene builds: the grid gives each of the twelve spaces its own place, and a
+// drop point at a space's centre finds that space.
+TEST(BoardScene, GridPlacesEverySpaceApartAndDropsFindThem) {
+  CoreWorld world;
+  world.FillShop(88);
+  world.SetPlayer(0, -1);
+  auto scene = world.Start();
+  world.Run(1.0);
+  const auto& spaces = scene.parking->ParkingSpaceParent->children();
+  ASSERT_EQ(spaces.size(), 12u);
+  for (std::size_t i = 0; i < spaces.size(); ++i) {
+    const engine::Vec3 at = spaces[i]->position();
+    for (std::size_t j = 0; j < i; ++j) {
+      const engine::Vec3 other = spaces[j]->position();
+      EXPECT_FALSE(at.x == other.x && at.y == other.y) << i << " and " << j;
+    }
+    EXPECT_EQ(scene.parking->GetNearParkingSpace({at.x, at.y}),
+              scene.parking->Getspace(static_cast<int>(i)));
+  }
+}
+
 }  // namespace
 }  // namespace game

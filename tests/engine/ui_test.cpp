@@ -308,6 +308,14 @@ TEST_F(UiTest, RenderingWalksTheTreeInDrawingOrder) {
   ASSERT_TRUE(r.images().back().clip.has_value());
   EXPECT_EQ(*r.images().back().clip, Rect(-20, -20, 40, 40));
   EXPECT_EQ(r.frames(), 2);
+
+  // One subtree alone still gets its ancestors' fade and clip.
+  canvas->AddComponent<CanvasGroup>()->SetAlpha(0.5f);
+  HeadlessRenderer sub(/*record=*/true);
+  RenderObject(*clip->GetChild(0), sub);
+  ASSERT_EQ(sub.imageCount(), 1);
+  EXPECT_FLOAT_EQ(sub.images()[0].color.a, 0.5f);
+  EXPECT_EQ(sub.images()[0].clip, Rect(-20, -20, 40, 40));
 }
 
 }  // namespace

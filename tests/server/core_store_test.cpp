@@ -1,0 +1,151 @@
+// The store layer, its migrations, and the server's configuration file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "server/api/handlers.h"
+#include "server/core/settings.h"
+#include "server/store/store.h"
+
+namespace server {
+namespace {
+
+using store::Migration;
+using store::StoreError;
+
+class CoreStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() / ("velotrix-store-" + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+    store_ = store::OpenSqliteStore((dir_ / "s.sqlite").string());
+  }
+  void TearDown() override {
+    store_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  std::int64_t Count(const std::string& table) {
+    return store::TransactValue(*store_, [&](store::Tx& tx) {
+      return tx.QueryOne("SELECT COUNT(*) FROM " + table)->Int(0);
+    });
+  }
+  bool HasTable(const std::string& name) {
+    return store::TransactValue(*store_, [&](store::Tx& tx) {
+      return tx.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
+          .has_value();
+    });
+  }
+
+  std::filesystem::path dir_;
+  std::unique_ptr<store::Store> store_;
+};
+
+TEST_F(CoreStoreTest, MigrationsRunOnceInVersionOrderAndAFailingStepLeavesNothing) {
+  const std::vector<Migration> steps = {
+      {2, "b", {"INSERT INTO t (v) VALUES ('second')"}},
+      {1, "a", {"CREATE TABLE t (v TEXT)"}},
+  };
+  store_->Migrate(steps);
+  store_->Migrate(steps);
+  EXPECT_EQ(store_->AppliedVersions(), (std::vector<int>{1, 2}));
+  EXPECT_EQ(Count("t"), 1);
+
+  EXPECT_THROW(store_->Migrate({{3, "x", {"CREATE TABLE u (v TEXT)"}}, {3, "y", {}}}), StoreError);
+  EXPECT_FALSE(HasTable("u"));
+  EXPECT_THROW(store_->Migrate({{4, "broken", {"CREATE TABLE w (v TEXT)", "NOT SQL"}}}),
+               StoreError);
+  EXPECT_FALSE(HasTable("w"));
+  EXPECT_EQ(store_->AppliedVersions(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(CoreStoreTest, TransactionsCommitOrRollBackAndValuesAreBound) {
+  store_->Migrate({{1, "t", {"CREATE TABLE t (k INTEGER, v TEXT)"}}});
+  const std::string hostile = "x'); DROP TABLE t; --";
+  store_->Transact([&](store::Tx& tx) {
+    tx.Exec("INSERT INTO t (k, v) VALUES (?, ?)", {std::int64_t{1}, hostile});
+    tx.Exec("INSERT INTO t (k, v) VALUES (?, ?)", {std::int64_t{2}, store::Null{}});
+  });
+  EXPECT_THROW(store_->Transact([&](store::Tx& tx) {
+    tx.Exec("INSERT INTO t (k, v) VALUES (?, ?)", {std::int64_t{3}, std::string("gone")});
+    throw std::runtime_error("changed my mind");
+  }),
+               std::runtime_error);
+  store_->Transact([&](store::Tx& tx) {
+    auto rows = tx.Query("SELECT k, v FROM t ORDER BY k");
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Text(1), hostile);
+    EXPECT_TRUE(rows[1].IsNull(1));
+    EXPECT_EQ(rows[1].OptText(1), std::nullopt);
+    auto returned = tx.QueryOne("INSERT INTO t (k, v) VALUES (?, ?) RETURNING k",
+                                {std::int64_t{7}, std::string("r")});
+    EXPECT_EQ(returned->Int(0), 7);
+  });
+  const std::vector<std::pair<std::string, store::Params>> refused = {
+      {"SELECT k FROM t WHERE k = ?", {}},
+      {"SELECT k FROM t", {std::int64_t{1}}},
+      {"SELECT 1; DELETE FROM t", {}},
+      {"SELECT nothing FROM nowhere", {}},
+  };
+  for (const auto& [sql, params] : refused) {
+    EXPECT_THROW(store_->Transact([&](store::Tx& tx) { tx.Query(sql, params); }), StoreError)
+        << sql;
+  }
+  EXPECT_EQ(Count("t"), 3);
+  EXPECT_TRUE(store_->Healthy());
+}
+
+TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {
+  for (const char* url : {"sqlite:", "postgres://x", "nothing"}) {
+    EXPECT_THROW(store::OpenStore(url), StoreError) << url;
+  }
+  auto store = store::OpenStore("sqlite:" + (dir_ / "deeper" / "server.sqlite").string());
+  store->Migrate(api::AllMigrations());
+  const auto versions = store->AppliedVersions();
+  for (int v : {1, 2, 3, 4}) {
+    EXPECT_NE(std::find(versions.begin(), versions.end(), v), versions.end()) << v;
+  }
+  EXPECT_TRUE(std::is_sorted(versions.begin(), versions.end()));
+}
+
+TEST(CoreConfigTest, TheDefaultFileReadsBackAsTheDefaults) {
+  const core::Config config = core::LoadConfig(core::DefaultConfigToml(), "default");
+  EXPECT_EQ(config.server, core::ServerSettings{});
+  EXPECT_EQ(config.rules, rules::RulesConfig{});
+  const auto changed = core::LoadConfig(
+      "[server]\nlisten_port = 9000\n[security]\naes_key = \"0123456789abcdef\"\n"
+      "[rules.speed_up]\nper_day = 3\n");
+  EXPECT_EQ(changed.server.listen_port, 9000);
+  EXPECT_EQ(changed.server.aes_key, "0123456789abcdef");
+  EXPECT_EQ(changed.rules.speed_up.per_day, 3);
+}
+
+TEST(CoreConfigTest, BadConfigurationsNameTheirKey) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"[servre]\nlisten_port = 1\n", "servre"},
+      {"[server]\nlisten_prot = 1\n", "server.listen_prot"},
+      {"[server]\nlisten_port = \"80\"\n", "server.listen_port"},
+      {"[server]\nlisten_port = 70000\n", "server.listen_port"},
+      {"[server]\npublic_base_url = \"ftp://x\"\n", "server.public_base_url"},
+      {"[server]\npictures_path = \"/../etc\"\n", "server.pictures_path"},
+      {"[server]\nlog_level = \"loud\"\n", "server.log_level"},
+      {"[security]\naes_key = \"short\"\n", "security.aes_key"},
+      {"[identity]\nsecret = \"tiny\"\n", "identity.secret"},
+      {"[store]\nfull_sync = 1\n", "store.full_sync"},
+      {"[rules.speed_up]\nper_day = -1\n", "per_day"},
+      {"[server\n", "default"},
+  };
+  for (const auto& [text, key] : cases) {
+    try {
+      core::LoadConfig(text, "default");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const core::ConfigError& e) {
+      EXPECT_NE(std::string(e.what()).find(key), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace server

@@ -1,6 +1,7 @@
 #include "engine/settings.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,6 +54,16 @@ bool WriteFileDurably(const fs::path& path, const std::string& text, std::string
     return false;
   }
   return true;
+}
+
+// The double nearest to the float's shortest decimal text, so that the file shows 0.3 rather
+// than 0.30000001192092896 and still reads back as the same float.
+double ShortestDouble(float value) {
+  char buf[32];
+  const auto res = std::to_chars(buf, buf + sizeof buf, value);
+  double out = value;
+  std::from_chars(buf, res.ptr, out);
+  return out;
 }
 
 }  // namespace
@@ -160,6 +171,7 @@ bool Settings::Save() {
   Json root = Json::object();
   for (const auto& [key, value] : values_) {
     std::visit([&root, &key](const auto& v) { root[key] = v; }, value);
+    if (const float* f = std::get_if<float>(&value)) root[key] = ShortestDouble(*f);
   }
   // Texts that are not valid UTF-8 are written with replacement characters, never refused.
   const std::string text = root.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";

@@ -59,6 +59,7 @@ TEST_F(SettingsTest, ValuesSurviveAReopen) {
   EXPECT_EQ(s.GetInt("SoundOn"), 1);
   EXPECT_EQ(s.GetInt("Negative"), -2147483647 - 1);
   EXPECT_EQ(s.GetFloat("Volume"), 0.3f);
+  EXPECT_NE(Read(file_).find("\"Volume\": 0.3\n"), std::string::npos) << Read(file_);
   EXPECT_EQ(s.GetString("DeviceId"), "a\"b\\c\n\xe4\xb8\xad");
   EXPECT_FALSE(s.HasKey("Gone"));
   EXPECT_TRUE(logged_.empty());

@@ -254,6 +254,27 @@ TEST(CorePipelineTest, AnIncompleteRequestIsDroppedAfterTheReadTimeout) {
   EXPECT_EQ(server.Request("GET", "/healthz").status, 200);
 }
 
+TEST(CorePipelineTest, StoppingFinishesTheRequestsInFlight) {
+  TestServer server;
+  std::atomic<bool> entered{false};
+  server.service().router().Add("/test/slow",
+                                [&](core::Context&) {
+                                  entered = true;
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                  return core::Answer::Ok({{"done", true}});
+                                },
+                                {.needs_player = false});
+  const Client client = server.client();
+  HttpResult reply;
+  std::thread slow([&] { reply = client.Post("/test/slow", json::object()); });
+  while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server.Restart();
+  slow.join();
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.data()["done"], true);
+  EXPECT_EQ(reply.Header("Connection"), "close");
+}
+
 TEST(CorePipelineTest, RateLimitPerPlayer) {
   TestServer server({.configure = [](core::Config& c) {
     c.server.rate_limit_burst = 3;

@@ -9,6 +9,7 @@
 // members ignored, missing ones left at their initial values, integers also as numeric texts).
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -17,7 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine.h"
+#include "engine/weak.h"
 #include "game/core/user_data.h"
+#include "game/net/communication_center.h"
 #include "protocol/json_fields.h"
 
 namespace game::answer_data {
@@ -27,6 +30,15 @@ namespace game::answer_data {
 inline int PlayerUid(engine::Engine& engine) {
   const auto& info = UserData::Of(engine).UserInfo();
   return info ? info->uid : 0;
+}
+
+// The retry action of an operation: `again` called on the center, which may be gone by the
+// time the player presses Retry (the message panel can outlive the scene of the center).
+template <class F>
+std::function<void()> Again(CommunicationCenter* center, F again) {
+  return [ref = engine::WeakRef<CommunicationCenter>(center), again] {
+    if (CommunicationCenter* c = ref.get()) again(*c);
+  };
 }
 
 class UnusableAnswer : public std::runtime_error {

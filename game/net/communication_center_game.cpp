@@ -15,53 +15,53 @@
 namespace game {
 
 namespace data = answer_data;
+using answer_data::Again;
 using protocol::Answer;
 using protocol::ToJson;
 
 void CommunicationCenter::SendAppStartEventToServer() {
   Run({.operation = "SendAppStartEventToServer",
        .state = &SendAppStartEventToServerState,
-       .retry = [this] { SendAppStartEventToServer(); },
+       .retry = Again(this, [](CommunicationCenter& c) { c.SendAppStartEventToServer(); }),
        .request = ToJson(protocol::AppStartRequest{GetCurLanguage()}),
        .plainFieldsFirst = {{"device", NetConfig::Of(engine()).AndroidDeviceInfo}},
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code == 0) {
-               ShowRetryMessage(a.msg, retry);
-               return;
-             }
-             if (a.code == 2) {
-               // The address is only needed once the player presses Update.
-               std::string url;
-               if (const auto* v = protocol::json_fields::FindMember(a.data, "updateUrl")) {
-                 protocol::json_fields::ToText(*v, url);
-               }
-               ShowUpdatePrompt(a.msg, url);
-               return;
-             }
-             // Every other code is a success.
-             const int isNewUser = data::Int(a.data, "isNewUser");
-             std::optional<game::UserInfo> info;
-             if (const auto* v = protocol::json_fields::FindMember(a.data, "userInfo")) {
-               ReadResult<game::UserInfo> read = ReadUserInfo(*v);
-               if (!v->is_null() && !read.value) {
-                 throw data::UnusableAnswer("\"userInfo\": " + read.error);
-               }
-               info = std::move(read.value);
-             }
-             const int boxNum = data::Int(a.data, "boxNum");
-             const int isViewExchange = data::Int(a.data, "isViewExchange");
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code == 0) {
+           ShowRetryMessage(a.msg, retry);
+           return;
+         }
+         if (a.code == 2) {
+           // The address is only needed once the player presses Update.
+           std::string url;
+           if (const auto* v = protocol::json_fields::FindMember(a.data, "updateUrl")) {
+             protocol::json_fields::ToText(*v, url);
+           }
+           ShowUpdatePrompt(a.msg, url);
+           return;
+         }
+         // Every other code is a success.
+         const int isNewUser = data::Int(a.data, "isNewUser");
+         std::optional<game::UserInfo> info;
+         if (const auto* v = protocol::json_fields::FindMember(a.data, "userInfo")) {
+           ReadResult<game::UserInfo> read = ReadUserInfo(*v);
+           if (!v->is_null() && !read.value) {
+             throw data::UnusableAnswer("\"userInfo\": " + read.error);
+           }
+           info = std::move(read.value);
+         }
+         const int boxNum = data::Int(a.data, "boxNum");
+         const int isViewExchange = data::Int(a.data, "isViewExchange");
 
-             UserData& store = UserData::Of(engine());
-             store.isNewUser = isNewUser;
-             store.SetUserInfo(std::move(info));  // an absent record keeps the previous one
-             store.boxNum = boxNum;
-             const int loginState = store.UserInfo() ? store.UserInfo()->loginState : 0;
-             if (store.UserInfo()) NetConfig::Of(engine()).Token = store.UserInfo()->token;
-             store.isViewExchange = isViewExchange;
-             store.AccountState = AccountStateFromLoginState(loginState);
-             SendAppStartEventToServerState = CommunicateState::Passed;
-           }});
+         UserData& store = UserData::Of(engine());
+         store.isNewUser = isNewUser;
+         store.SetUserInfo(std::move(info));  // an absent record keeps the previous one
+         store.boxNum = boxNum;
+         const int loginState = store.UserInfo() ? store.UserInfo()->loginState : 0;
+         if (store.UserInfo()) NetConfig::Of(engine()).Token = store.UserInfo()->token;
+         store.isViewExchange = isViewExchange;
+         store.AccountState = AccountStateFromLoginState(loginState);
+         SendAppStartEventToServerState = CommunicateState::Passed;
+       }});
 }
 
 void CommunicationCenter::SendLoginEventToServer(std::string id, std::string name,
@@ -69,65 +69,65 @@ void CommunicationCenter::SendLoginEventToServer(std::string id, std::string nam
   const protocol::LoginUserInfo account{data::PlayerUid(engine()), id, name, imageUrl, type};
   Run({.operation = "SendLoginEventToServer",
        .state = &SendLoginEventToServerState,
-       .retry = [this, id, name, imageUrl,
-                 type] { SendLoginEventToServer(id, name, imageUrl, type); },
+       .retry = Again(this,
+                      [id, name, imageUrl, type](CommunicationCenter& c) {
+                        c.SendLoginEventToServer(id, name, imageUrl, type);
+                      }),
        .request = ToJson(protocol::LoginRequest::For(account, GetCurLanguage())),
-       .onAnswer =
-           [this](const Answer& a, const Action&) {
-             if (a.code != 1) {
-               ShowPlainMessage(a.msg);
-               return;
-             }
-             ReadResult<game::UserInfo> read = ReadUserInfo(data::Member(a.data, "loginUser"));
-             if (!read.value) throw data::UnusableAnswer("\"loginUser\": " + read.error);
-             UserData& store = UserData::Of(engine());
-             store.AccountState = AccountStateFromLoginState(read.value->loginState);
-             // The token stays: the start-up that follows the login refreshes it.
-             store.SetUserInfo(std::move(read.value));
-             SendLoginEventToServerState = CommunicateState::Passed;
-           }});
+       .onAnswer = [this](const Answer& a, const Action&) {
+         if (a.code != 1) {
+           ShowPlainMessage(a.msg);
+           return;
+         }
+         ReadResult<game::UserInfo> read = ReadUserInfo(data::Member(a.data, "loginUser"));
+         if (!read.value) throw data::UnusableAnswer("\"loginUser\": " + read.error);
+         UserData& store = UserData::Of(engine());
+         store.AccountState = AccountStateFromLoginState(read.value->loginState);
+         // The token stays: the start-up that follows the login refreshes it.
+         store.SetUserInfo(std::move(read.value));
+         SendLoginEventToServerState = CommunicateState::Passed;
+       }});
 }
 
 void CommunicationCenter::GetUserGameInfoEventToServer() {
   Run({.operation = "GetUserGameInfoEventToServer",
        .state = &GetUserGameInfoEventToServerState,
-       .retry = [this] { GetUserGameInfoEventToServer(); },
+       .retry = Again(this, [](CommunicationCenter& c) { c.GetUserGameInfoEventToServer(); }),
        .request = ToJson(protocol::GetUserGameInfoRequest{data::PlayerUid(engine())}),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code != 1) {
-               ShowRetryMessage(a.msg, retry);
-               return;
-             }
-             const std::string nextReward = data::Text(a.data, "nextReward");
-             const int boxReward = data::Int(a.data, "boxReward");
-             // The board and the shop: normally texts holding JSON, or the JSON itself. Null
-             // means none was sent (the board then stays, the shop list becomes absent); an
-             // unreadable one rejects the whole answer rather than replacing good records.
-             const nlohmann::json* board = protocol::json_fields::FindMember(a.data, "gameInfo");
-             const nlohmann::json* shop = protocol::json_fields::FindMember(a.data, "goodsInfo");
-             if (!board) throw data::UnusableAnswer("the answer lacks \"gameInfo\"");
-             if (!shop) throw data::UnusableAnswer("the answer lacks \"goodsInfo\"");
-             ReadResult<SaveObject> so = ReadGameInfoValue(*board);
-             if (!so.value && !board->is_null() &&
-                 !(board->is_string() && board->get_ref<const std::string&>().empty())) {
-               throw data::UnusableAnswer("\"gameInfo\": " + so.error);
-             }
-             ReadResult<std::vector<StoreCar>> list = ReadGoodsInfoValue(*shop);
-             if (!list.value && !shop->is_null() &&
-                 !(shop->is_string() && shop->get_ref<const std::string&>().empty())) {
-               throw data::UnusableAnswer("\"goodsInfo\": " + list.error);
-             }
-             if (!so.error.empty()) engine().Log("gameInfo: " + so.error);
-             if (!list.error.empty()) engine().Log("goodsInfo: " + list.error);
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code != 1) {
+           ShowRetryMessage(a.msg, retry);
+           return;
+         }
+         const std::string nextReward = data::Text(a.data, "nextReward");
+         const int boxReward = data::Int(a.data, "boxReward");
+         // The board and the shop: normally texts holding JSON, or the JSON itself. Null
+         // means none was sent (the board then stays, the shop list becomes absent); an
+         // unreadable one rejects the whole answer rather than replacing good records.
+         const nlohmann::json* board = protocol::json_fields::FindMember(a.data, "gameInfo");
+         const nlohmann::json* shop = protocol::json_fields::FindMember(a.data, "goodsInfo");
+         if (!board) throw data::UnusableAnswer("the answer lacks \"gameInfo\"");
+         if (!shop) throw data::UnusableAnswer("the answer lacks \"goodsInfo\"");
+         ReadResult<SaveObject> so = ReadGameInfoValue(*board);
+         if (!so.value && !board->is_null() &&
+             !(board->is_string() && board->get_ref<const std::string&>().empty())) {
+           throw data::UnusableAnswer("\"gameInfo\": " + so.error);
+         }
+         ReadResult<std::vector<StoreCar>> list = ReadGoodsInfoValue(*shop);
+         if (!list.value && !shop->is_null() &&
+             !(shop->is_string() && shop->get_ref<const std::string&>().empty())) {
+           throw data::UnusableAnswer("\"goodsInfo\": " + list.error);
+         }
+         if (!so.error.empty()) engine().Log("gameInfo: " + so.error);
+         if (!list.error.empty()) engine().Log("goodsInfo: " + list.error);
 
-             UserData& store = UserData::Of(engine());
-             store.MergeNextReward = nextReward;
-             store.boxRewardTime = boxReward;
-             store.SetSO(std::move(so.value));
-             store.SSCO().listStoreCar = std::move(list.value);
-             GetUserGameInfoEventToServerState = CommunicateState::Passed;
-           }});
+         UserData& store = UserData::Of(engine());
+         store.MergeNextReward = nextReward;
+         store.boxRewardTime = boxReward;
+         store.SetSO(std::move(so.value));
+         store.SSCO().listStoreCar = std::move(list.value);
+         GetUserGameInfoEventToServerState = CommunicateState::Passed;
+       }});
 }
 
 void CommunicationCenter::SaveUserGameInfoEventToServer(std::string gameInfo,
@@ -145,108 +145,105 @@ void CommunicationCenter::SaveUserGameInfoEventToServer(std::string gameInfo,
                                               boxNum};
   Run({.operation = "SaveUserGameInfoEventToServer",
        .state = &SaveUserGameInfoEventToServerState,
-       .retry =
-           [this, gameInfo, goodsInfo, useCarId, coin, earningsSpeed, speedCountDown, boxNum] {
-             SaveUserGameInfoEventToServer(gameInfo, goodsInfo, useCarId, coin, earningsSpeed,
-                                           speedCountDown, boxNum);
-           },
+       .retry = Again(this,
+                      [gameInfo, goodsInfo, useCarId, coin, earningsSpeed, speedCountDown,
+                       boxNum](CommunicationCenter& c) {
+                        c.SaveUserGameInfoEventToServer(gameInfo, goodsInfo, useCarId, coin,
+                                                        earningsSpeed, speedCountDown, boxNum);
+                      }),
        .request = ToJson(request),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code == 1) {
-               SaveUserGameInfoEventToServerState = CommunicateState::Passed;
-             } else {
-               ShowRetryMessage(a.msg, retry);
-             }
-           }});
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code == 1) {
+           SaveUserGameInfoEventToServerState = CommunicateState::Passed;
+         } else {
+           ShowRetryMessage(a.msg, retry);
+         }
+       }});
 }
 
 void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLevel, bool isDouble) {
   Run({.operation = "UpdateLevelEventToServer",
        .state = &UpdateLevelEventToServerState,
-       .retry = [this, uuid, carLevel,
-                 isDouble] { UpdateLevelEventToServer(uuid, carLevel, isDouble); },
+       .retry = Again(this,
+                      [uuid, carLevel, isDouble](CommunicationCenter& c) {
+                        c.UpdateLevelEventToServer(uuid, carLevel, isDouble);
+                      }),
        .request = ToJson(
            protocol::UpdateLevelRequest{data::PlayerUid(engine()), carLevel, uuid, isDouble}),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code != 1) {
-               ShowRetryMessage(a.msg, retry);
-               return;
-             }
-             const std::string nextReward = data::Text(a.data, "nextReward");
-             const int boxReward = data::Int(a.data, "boxReward");
-             UserData& store = UserData::Of(engine());
-             store.MergeNextReward = nextReward;
-             store.boxRewardTime = boxReward;
-             UpdateLevelEventToServerState = CommunicateState::Passed;
-           }});
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code != 1) {
+           ShowRetryMessage(a.msg, retry);
+           return;
+         }
+         const std::string nextReward = data::Text(a.data, "nextReward");
+         const int boxReward = data::Int(a.data, "boxReward");
+         UserData& store = UserData::Of(engine());
+         store.MergeNextReward = nextReward;
+         store.boxRewardTime = boxReward;
+         UpdateLevelEventToServerState = CommunicateState::Passed;
+       }});
 }
 
 void CommunicationCenter::GetUserSpeedInfoEventToServer() {
   Run({.operation = "GetUserSpeedInfoEventToServer",
        .state = &GetUserSpeedInfoEventToServerState,
-       .retry = [this] { GetUserSpeedInfoEventToServer(); },
+       .retry = Again(this, [](CommunicationCenter& c) { c.GetUserSpeedInfoEventToServer(); }),
        .request = ToJson(protocol::GetUserSpeedInfoRequest{data::PlayerUid(engine())}),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code != 1) {
-               ShowRetryMessage(a.msg, retry);
-               return;
-             }
-             UserData::Of(engine()).speedInfo =
-                 data::Record<protocol::SpeedInfo>(a.data, "speedInfo");
-             GetUserSpeedInfoEventToServerState = CommunicateState::Passed;
-           }});
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code != 1) {
+           ShowRetryMessage(a.msg, retry);
+           return;
+         }
+         UserData::Of(engine()).speedInfo = data::Record<protocol::SpeedInfo>(a.data, "speedInfo");
+         GetUserSpeedInfoEventToServerState = CommunicateState::Passed;
+       }});
 }
 
 void CommunicationCenter::UseSpeedEventToServer(std::string uuid, int type) {
   Run({.operation = "UseSpeedEventToServer",
        .state = &UseSpeedEventToServerState,
-       .retry = [this, uuid, type] { UseSpeedEventToServer(uuid, type); },
+       .retry = Again(
+           this, [uuid, type](CommunicationCenter& c) { c.UseSpeedEventToServer(uuid, type); }),
        .request = ToJson(protocol::UseSpeedRequest{data::PlayerUid(engine()), uuid, type}),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code == 1) {
-               UseSpeedEventToServerState = CommunicateState::Passed;
-             } else if (a.code == 0) {
-               ShowPlainMessage(a.msg);
-             } else {
-               ShowRetryMessage(a.msg, retry);
-             }
-           }});
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code == 1) {
+           UseSpeedEventToServerState = CommunicateState::Passed;
+         } else if (a.code == 0) {
+           ShowPlainMessage(a.msg);
+         } else {
+           ShowRetryMessage(a.msg, retry);
+         }
+       }});
 }
 
 void CommunicationCenter::GETFlyBoxTIMEEventToServer(std::string uuid) {
   FLYBOXTIME = 0;
   Run({.operation = "GETFlyBoxTIMEEventToServer",
        .state = &GETFlyBoxTIMEEventToServerState,
-       .retry = [this, uuid] { GETFlyBoxTIMEEventToServer(uuid); },
+       .retry = Again(this, [uuid](CommunicationCenter& c) { c.GETFlyBoxTIMEEventToServer(uuid); }),
        .request = ToJson(protocol::FlyBoxTimeRequest{data::PlayerUid(engine()), uuid}),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code != 1) {
-               ShowRetryMessage(a.msg, retry);
-               return;
-             }
-             FLYBOXTIME = data::Int(a.data, "boxReward");
-             GETFlyBoxTIMEEventToServerState = CommunicateState::Passed;
-           }});
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code != 1) {
+           ShowRetryMessage(a.msg, retry);
+           return;
+         }
+         FLYBOXTIME = data::Int(a.data, "boxReward");
+         GETFlyBoxTIMEEventToServerState = CommunicateState::Passed;
+       }});
 }
 
 void CommunicationCenter::FlyBoxRewardEventToServer(std::string uuid) {
   Run({.operation = "FlyBoxRewardEventToServer",
        .state = &FlyBoxRewardEventToServerState,
-       .retry = [this, uuid] { FlyBoxRewardEventToServer(uuid); },
+       .retry = Again(this, [uuid](CommunicationCenter& c) { c.FlyBoxRewardEventToServer(uuid); }),
        .request = ToJson(protocol::FlyBoxRewardRequest{data::PlayerUid(engine()), uuid}),
-       .onAnswer =
-           [this](const Answer& a, const Action& retry) {
-             if (a.code == 1) {
-               FlyBoxRewardEventToServerState = CommunicateState::Passed;
-             } else {
-               ShowRetryMessage(a.msg, retry);
-             }
-           }});
+       .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code == 1) {
+           FlyBoxRewardEventToServerState = CommunicateState::Passed;
+         } else {
+           ShowRetryMessage(a.msg, retry);
+         }
+       }});
 }
 
 void CommunicationCenter::GetCountrysFormServer() {

@@ -274,3 +274,21 @@ TEST(NetOperationCodes, MessagesAndTimesResetAtTheCallOrKeptOnFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+// The message panel may outlive the scene of the center: Retry then does nothing.
+TEST(NetOperationCodes, RetryAfterTheCenterIsGoneSendsNothing) {
+  OpsWorld w;
+  w.Answer(0, "busy");
+  w.center->UseClawMachineEventToServer("u-1", 2);
+  ASSERT_TRUE(w.Settle());
+  ASSERT_TRUE(w.reminder->shown());
+  w.engine().Destroy(&w.center->gameObject());
+  w.Step();
+  w.reminder->OK();
+  ASSERT_TRUE(w.Settle());
+  EXPECT_EQ(w.server.requests().size(), 1u);
+}
+
+}  // namespace

@@ -29,47 +29,47 @@ using Json = nlohmann::ordered_json;
 // ---------------------------------------------------------------------------------------------
 // Texts the player sees (Chinese for language code 0, English otherwise).
 
-const AccountText kLoginFirst{"請先登入帳號", "Please log in first."};
-const AccountText kNotEnoughGold{"金條不足", "You do not have enough gold bars."};
-const AccountText kCashoutClosed{"提現暫停服務，請稍後再試", "Cash-out is closed for now."};
-const AccountText kNotOffered{"此提現項目已下架，請重新選擇",
+const AccountText kLoginFirst{"请先登入帐号", "Please log in first."};
+const AccountText kNotEnoughGold{"金条不足", "You do not have enough gold bars."};
+const AccountText kCashoutClosed{"提现暂停服务，请稍后再试", "Cash-out is closed for now."};
+const AccountText kNotOffered{"此提现项目已下架，请重新选择",
                               "This payout is no longer offered. Please choose again."};
-const AccountText kOnceOnly{"此金額每位玩家限提現一次", "This amount can be cashed out only once."};
-const AccountText kDailyRequests{"今日此平台的提現次數已用完，請明天再試",
+const AccountText kOnceOnly{"此金额每位玩家限提现一次", "This amount can be cashed out only once."};
+const AccountText kDailyRequests{"今日此平台的提现次数已用完，请明天再试",
                                  "You have used today's cash-outs on this platform. Please try "
                                  "again tomorrow."};
-const AccountText kDailyGold{"今日此平台的提現額度已用完，請明天再試",
+const AccountText kDailyGold{"今日此平台的提现额度已用完，请明天再试",
                              "You have reached today's cash-out limit on this platform. Please "
                              "try again tomorrow."};
-const AccountText kTooManyPending{"您尚有提現申請在審核中，請待審核完成後再申請",
+const AccountText kTooManyPending{"您尚有提现申请在审核中，请待审核完成后再申请",
                                   "You have cash-out requests under review. Please wait until "
                                   "they are reviewed."};
-const AccountText kSubmitted{"提現申請已提交，審核通過後將於 1 至 3 個工作天內到帳",
+const AccountText kSubmitted{"提现申请已提交，审核通过后将于 1 至 3 个工作天内到帐",
                              "Your cash-out request has been submitted. Once it is approved, "
                              "the payment arrives within 1 to 3 working days."};
-const AccountText kUnderReview{"審核中", "Under review"};
-const AccountText kPaid{"已到帳", "Paid"};
+const AccountText kUnderReview{"审核中", "Under review"};
+const AccountText kPaid{"已到帐", "Paid"};
 
-const AccountText kOwnCode{"不能輸入自己的邀請碼", "You cannot enter your own invitation code."};
-const AccountText kAlreadyInvited{"您已經輸入過邀請碼",
+const AccountText kOwnCode{"不能输入自己的邀请码", "You cannot enter your own invitation code."};
+const AccountText kAlreadyInvited{"您已经输入过邀请码",
                                   "You have already entered an invitation code."};
-const AccountText kUnknownCode{"邀請碼不存在，請確認後再輸入",
+const AccountText kUnknownCode{"邀请码不存在，请确认后再输入",
                                "This invitation code does not exist. Please check it."};
-const AccountText kInviteAccepted{"邀請碼輸入成功，獲得 {n} 金條",
+const AccountText kInviteAccepted{"邀请码输入成功，获得 {n} 金条",
                                   "Invitation code accepted: you received {n} gold bars."};
 
 // The message for a receiving account that does not have the platform's form.
 const AccountText& BadAccountText(rules::AccountFormat format) {
-  static const AccountText kEmail{"請輸入正確的電子郵件地址",
+  static const AccountText kEmail{"请输入正确的电子邮件地址",
                                   "Please enter a valid e-mail address."};
-  static const AccountText kWechat{"請輸入正確的微信號或手機號",
+  static const AccountText kWechat{"请输入正确的微信号或手机号",
                                    "Please enter a valid WeChat id or phone number."};
-  static const AccountText kPost{"請輸入 14 位數的郵局帳號及戶名",
+  static const AccountText kPost{"请输入 14 位数的邮局帐号及户名",
                                  "Please enter the 14-digit post office account and the holder's "
                                  "name."};
-  static const AccountText kOctopus{"請輸入 8 或 9 位數的八達通卡號",
+  static const AccountText kOctopus{"请输入 8 或 9 位数的八达通卡号",
                                     "Please enter the 8 or 9 digits of your Octopus card."};
-  static const AccountText kText{"請輸入收款帳號", "Please enter the receiving account."};
+  static const AccountText kText{"请输入收款帐号", "Please enter the receiving account."};
   switch (format) {
     case rules::AccountFormat::Email:
       return kEmail;
@@ -91,23 +91,23 @@ struct ReasonName {
   AccountText name;
 };
 const ReasonName kReasonNames[] = {
-    {"new_player", {"新手禮包", "Welcome gift"}},
-    {"level_up", {"升級獎勵", "Level-up reward"}},
-    {"level_up_extra", {"升級額外獎勵", "Level-up bonus"}},
-    {"wheel", {"幸運轉盤", "Lucky wheel"}},
-    {"sign_in", {"每日簽到", "Daily sign-in"}},
-    {"task", {"任務獎勵", "Task reward"}},
-    {"video", {"觀看影片", "Video reward"}},
-    {"video_offer", {"觀看影片", "Video reward"}},
-    {"speed_up", {"購買加速", "Speed-up"}},
-    {"claw", {"抓車機", "Claw machine"}},
-    {"flying_gift", {"飛行禮物", "Flying gift"}},
-    {"box", {"禮盒", "Gift box"}},
-    {kCashoutReason, {"提現", "Cash-out"}},
-    {kRefundReason, {"提現退回", "Cash-out refund"}},
-    {kInviterReason, {"邀請好友", "Friend invited"}},
-    {kInviteeReason, {"受邀獎勵", "Invitation reward"}},
-    {"admin_grant", {"系統發放", "Granted"}},
+    {"new_player", {"新手礼包", "Welcome gift"}},
+    {"level_up", {"升级奖励", "Level-up reward"}},
+    {"level_up_extra", {"升级额外奖励", "Level-up bonus"}},
+    {"wheel", {"幸运转盘", "Lucky wheel"}},
+    {"sign_in", {"每日签到", "Daily sign-in"}},
+    {"task", {"任务奖励", "Task reward"}},
+    {"video", {"观看影片", "Video reward"}},
+    {"video_offer", {"观看影片", "Video reward"}},
+    {"speed_up", {"购买加速", "Speed-up"}},
+    {"claw", {"抓车机", "Claw machine"}},
+    {"flying_gift", {"飞行礼物", "Flying gift"}},
+    {"box", {"礼盒", "Gift box"}},
+    {kCashoutReason, {"提现", "Cash-out"}},
+    {kRefundReason, {"提现退回", "Cash-out refund"}},
+    {kInviterReason, {"邀请好友", "Friend invited"}},
+    {kInviteeReason, {"受邀奖励", "Invitation reward"}},
+    {"admin_grant", {"系统发放", "Granted"}},
 };
 
 std::string ReasonText(std::string_view reason, int language) {

@@ -35,14 +35,14 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
     p.icon = "payout_paypal.png";
     p.title = {"PayPal", "PayPal"};
     p.describe = {
-        "請輸入您的 PayPal 帳號（電子郵件地址）。提現申請經審核後 1 至 3 個工作天內到帳。",
+        "请输入您的 PayPal 帐号（电子邮件地址）。提现申请经审核后 1 至 3 个工作天内到帐。",
         "Enter your PayPal account (its e-mail address). Approved requests are paid "
         "within 1 to 3 working days."};
-    p.detitle = {"PayPal 提現", "Cash out to PayPal"};
+    p.detitle = {"PayPal 提现", "Cash out to PayPal"};
     p.currency = "USD";
     p.account_format = AccountFormat::Email;
     p.daily_requests = 1;
-    p.amounts = {Amount(1201, 5000, "$0.5", {"新手專享，限一次", "Newcomers, once only"}, true),
+    p.amounts = {Amount(1201, 5000, "$0.5", {"新手专享，限一次", "Newcomers, once only"}, true),
                  Amount(1202, 20000, "$2", {"", ""}), Amount(1203, 50000, "$5", {"", ""}),
                  Amount(1204, 100000, "$10", {"", ""})};
     out.push_back(std::move(p));
@@ -53,14 +53,14 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
     p.card_id = 11;
     p.icon = "payout_wechat.png";
     p.title = {"微信", "WeChat"};
-    p.describe = {"請輸入微信號或綁定的手機號，並上傳收款碼。",
+    p.describe = {"请输入微信号或绑定的手机号，并上传收款码。",
                   "Enter your WeChat id or the phone number bound to it, and upload your "
                   "payment code."};
-    p.detitle = {"微信提現", "Cash out to WeChat"};
+    p.detitle = {"微信提现", "Cash out to WeChat"};
     p.currency = "CNY";
     p.account_format = AccountFormat::Wechat;
     p.daily_requests = 1;
-    p.amounts = {Amount(1101, 5000, "¥3.5", {"新手專享，限一次", "Newcomers, once only"}, true),
+    p.amounts = {Amount(1101, 5000, "¥3.5", {"新手专享，限一次", "Newcomers, once only"}, true),
                  Amount(1102, 20000, "¥14", {"", ""}), Amount(1103, 50000, "¥35", {"", ""}),
                  Amount(1104, 100000, "¥70", {"", ""})};
     out.push_back(std::move(p));
@@ -70,11 +70,11 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
     p.kind = PayoutPlatformKind::PostOfficeTaiwan;
     p.card_id = 13;
     p.icon = "payout_postoffice.png";
-    p.title = {"中華郵政", "Chunghwa Post"};
-    p.describe = {"請輸入 14 位數的郵局帳號及戶名。戶名須與帳戶登記的姓名相同，否則無法入帳。",
+    p.title = {"中华邮政", "Chunghwa Post"};
+    p.describe = {"请输入 14 位数的邮局帐号及户名。户名须与帐户登记的姓名相同，否则无法入帐。",
                   "Enter your 14-digit post office account number and the account holder's "
                   "name. The name must match the account, or the payment cannot be made."};
-    p.detitle = {"郵局提現", "Cash out to a post office account"};
+    p.detitle = {"邮局提现", "Cash out to a post office account"};
     p.currency = "TWD";
     p.account_format = AccountFormat::PostOfficeTaiwan;
     p.daily_requests = 1;
@@ -87,10 +87,10 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
     p.kind = PayoutPlatformKind::OctopusCard;
     p.card_id = 14;
     p.icon = "payout_octopus.png";
-    p.title = {"八達通", "Octopus"};
-    p.describe = {"請輸入八達通卡號（卡背的 8 或 9 位數字）。",
+    p.title = {"八达通", "Octopus"};
+    p.describe = {"请输入八达通卡号（卡背的 8 或 9 位数字）。",
                   "Enter your Octopus card number (the 8 or 9 digits on the back of the card)."};
-    p.detitle = {"八達通提現", "Cash out to Octopus"};
+    p.detitle = {"八达通提现", "Cash out to Octopus"};
     p.currency = "HKD";
     p.account_format = AccountFormat::OctopusCard;
     p.daily_requests = 1;
@@ -604,8 +604,8 @@ AccountRules DefaultAccountRules() {
   r.invite.inviter_reward = 1000;
   r.invite.invitee_reward = 500;
   r.invite.require_login = true;
-  r.invite.share_title = {"一起來玩 Velotrix！", "Play Velotrix with me!"};
-  r.invite.share_content = {"合併汽車、賺取金條！輸入我的邀請碼 {code}，我們都能獲得獎勵。",
+  r.invite.share_title = {"一起来玩 Velotrix！", "Play Velotrix with me!"};
+  r.invite.share_content = {"合并汽车、赚取金条！输入我的邀请码 {code}，我们都能获得奖励。",
                             "Merge cars and earn gold bars! Enter my invitation code {code} and "
                             "we both get a reward."};
   r.invite.share_url = "https://velotrix.example.com/invite?code={code}";
@@ -613,16 +613,16 @@ AccountRules DefaultAccountRules() {
 
   r.contacts = {
       {{"客服信箱", "Support"}, "https://velotrix.example.com/support"},
-      {{"Facebook 粉絲專頁", "Facebook page"}, "https://www.facebook.com/velotrix"},
+      {{"Facebook 粉丝专页", "Facebook page"}, "https://www.facebook.com/velotrix"},
   };
 
   r.privacy.path = "/privacy";
-  r.privacy.name = {"隱私政策", "Privacy Policy"};
-  r.privacy.title = {"Velotrix 隱私政策", "Velotrix Privacy Policy"};
+  r.privacy.name = {"隐私政策", "Privacy Policy"};
+  r.privacy.title = {"Velotrix 隐私政策", "Velotrix Privacy Policy"};
   r.privacy.body = {
-      "我們只保存遊戲運作所需的資料：裝置識別碼、遊戲進度、金條紀錄，以及您登入或提現時提供的帳號。"
-      "\n\n提現申請中的收款帳號只用於付款，不會分享給付款平台以外的任何人。"
-      "\n\n如需刪除您的資料，請透過「聯絡我們」與我們聯繫。",
+      "我们只保存游戏运作所需的资料：装置识别码、游戏进度、金条纪录，以及您登入或提现时提供的帐号。"
+      "\n\n提现申请中的收款帐号只用于付款，不会分享给付款平台以外的任何人。"
+      "\n\n如需删除您的资料，请透过「联络我们」与我们联系。",
       "We keep only what the game needs to run: a device identifier, your game progress, your "
       "gold bar records and the accounts you give us when you log in or cash out."
       "\n\nThe receiving account of a cash-out request is used only for the payment and is "

@@ -99,7 +99,7 @@ TEST_F(CashoutFixture, PlatformListCarriesEveryMember) {
         EXPECT_EQ(card["title"], "PayPal");
       }
       if (card["id"] == 4) {
-        EXPECT_EQ(card["title"], lang == 0 ? "八達通" : "Octopus");
+        EXPECT_EQ(card["title"], lang == 0 ? "八达通" : "Octopus");
       }
     }
     EXPECT_TRUE(paypal);

@@ -87,7 +87,7 @@ TEST(AccountWallet, HistoryListsLedgerRowsNewestFirstInTheLanguage) {
     EXPECT_EQ(list[0]["remark"], "some_new_reason");
     EXPECT_EQ(list[0]["time"], "2026-01-01 08:01:00");
     EXPECT_EQ(list[1]["rewardName"], "+300");
-    EXPECT_EQ(list[1]["remark"], lang == 0 ? "幸運轉盤" : "Lucky wheel");
+    EXPECT_EQ(list[1]["remark"], lang == 0 ? "幸运转盘" : "Lucky wheel");
     EXPECT_GT(list[0]["id"].get<int>(), list[1]["id"].get<int>());
   }
 }
@@ -202,7 +202,7 @@ TEST(AccountPages, ContactsPrivacyAndActivities) {
       EXPECT_FALSE(c["name"].get<std::string>().empty());
     }
     EXPECT_EQ(data["privacyPolicyUrl"], "/privacy");
-    EXPECT_EQ(data["privacyPolicyName"], lang == 0 ? "隱私政策" : "Privacy Policy");
+    EXPECT_EQ(data["privacyPolicyName"], lang == 0 ? "隐私政策" : "Privacy Policy");
   }
 
   auto page = server.Request("GET", "/privacy");

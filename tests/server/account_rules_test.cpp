@@ -13,7 +13,7 @@ TEST(AccountRules, PrintedDefaultsReadBackUnchanged) {
 
   // Texts that need escaping survive the trip too.
   AccountRules odd = defaults;
-  odd.contacts[0].name = {"引號 \" 與 \\ 反斜線", "line\nbreak\tand tab"};
+  odd.contacts[0].name = {"引号 \" 与 \\ 反斜线", "line\nbreak\tand tab"};
   odd.privacy.body.en = "one\n\ntwo \"quoted\"";
   EXPECT_EQ(ParseAccountRules(AccountRulesToml(odd)), odd);
 }
@@ -48,7 +48,7 @@ amounts = [ { id = 7, point = 100, price = "HK$1" } ]
 
 [rules.account.invite]
 inviter_reward = 7
-share_title = { zh = "來玩", en = "Come play" }
+share_title = { zh = "来玩", en = "Come play" }
 
 [[rules.account.contact]]
 name = "Mail"
@@ -66,7 +66,7 @@ url = "https://example.com/mail"
   EXPECT_FALSE(p.amounts[0].once_per_player);
   EXPECT_EQ(r.invite.inviter_reward, 7);
   EXPECT_EQ(r.invite.invitee_reward, DefaultAccountRules().invite.invitee_reward);
-  EXPECT_EQ(r.invite.share_title.In(0), "來玩");
+  EXPECT_EQ(r.invite.share_title.In(0), "来玩");
   EXPECT_EQ(r.invite.share_title.In(1), "Come play");
   ASSERT_EQ(r.contacts.size(), 1u);
   EXPECT_EQ(r.contacts[0].name.In(0), "Mail");
@@ -197,7 +197,7 @@ TEST(AccountRules, ReceivingAccountFormats) {
 
 TEST(AccountRules, PrivacyPageEscapesAndSplitsParagraphs) {
   PrivacyPage page = DefaultAccountRules().privacy;
-  page.title = {"私隱", "Privacy <b>"};
+  page.title = {"私隐", "Privacy <b>"};
   page.body = {"第一段\n\n第二段", "First & <script>alert(1)</script>\n\n\n\nSecond"};
   const std::string html = RenderPrivacyPage(page);
   EXPECT_EQ(html.rfind("<!DOCTYPE html>", 0), 0u);
@@ -212,7 +212,7 @@ TEST(AccountRules, PrivacyPageEscapesAndSplitsParagraphs) {
 
   // The player's language comes first.
   const std::string zh = RenderPrivacyPage(page, 0);
-  EXPECT_LT(zh.find("<h1>私隱</h1>"), zh.find("<h1>Privacy &lt;b&gt;</h1>"));
+  EXPECT_LT(zh.find("<h1>私隐</h1>"), zh.find("<h1>Privacy &lt;b&gt;</h1>"));
   EXPECT_NE(zh.find("<html lang=\"zh-Hant\">"), std::string::npos);
 }
 

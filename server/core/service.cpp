@@ -292,7 +292,9 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     if (route.options.idempotent) {
       uuid = reader.String("uuid");
       if (!IsGuid(uuid)) throw BadInput("\"uuid\" is not a GUID");
-    } else if (auto u = reader.OptString("uuid"); u && IsGuid(*u)) {
+    } else if (auto u = reader.OptString("uuid")) {
+      // Paths that do not replay answers still refuse a malformed request id.
+      if (!IsGuid(*u)) throw BadInput("\"uuid\" is not a GUID");
       uuid = *u;
     }
   } catch (const BadInput& e) {

@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "server/core/settings.h"
 #include "server/rules/config.h"
 #include "tests/server/support/harness.h"
 
@@ -83,6 +84,40 @@ class Child {
   std::uint16_t port_ = 0;
   FILE* stream_ = nullptr;
 };
+
+// Runs the program to its end; its exit status and what it printed.
+std::pair<int, std::string> RunToEnd(const fs::path& program, const std::string& args) {
+  FILE* pipe = popen((program.string() + " " + args + " 2>&1").c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  while (pipe && std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  const int status = pipe ? pclose(pipe) : -1;
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+TEST(CoreDurabilityTest, TheProgramsCommandLine) {
+  const fs::path program = ServerProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "build the velotrix-server program first";
+  auto [status, text] = RunToEnd(program, "--print-default-config");
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(core::LoadConfig(text).server, core::ServerSettings{});
+  EXPECT_NE(text.find("[rules"), std::string::npos);
+
+  std::random_device rd;
+  const fs::path db = fs::temp_directory_path() / ("velotrix-cli-" + std::to_string(rd()));
+  const std::string store = " --store sqlite:" + db.string();
+  EXPECT_EQ(RunToEnd(program, "--listen nowhere" + store).first, 2);
+  EXPECT_EQ(RunToEnd(program, "--config /nonexistent/server.toml" + store).first, 1);
+  EXPECT_EQ(RunToEnd(program, "admin player 1" + store).first, 1);
+  EXPECT_EQ(RunToEnd(program, "admin grant 1" + store).first, 2);
+  auto help = RunToEnd(program, "admin --help");
+  EXPECT_EQ(help.first, 0);
+  EXPECT_NE(help.second.find("refuse ID --reason TEXT"), std::string::npos);
+  std::error_code ec;
+  fs::remove(db, ec);
+  fs::remove(db.string() + "-wal", ec);
+  fs::remove(db.string() + "-shm", ec);
+}
 
 TEST(CoreDurabilityTest, AcknowledgedSavesAndGrantsSurviveSigkill) {
   const fs::path program = ServerProgram();

@@ -91,6 +91,8 @@ TEST(CorePipelineTest, BadInputGetsHttp400WithOneLineAndChangesNothing) {
       {"uuid missing", "/test/claim", request({{"uuid", nullptr}})},
       {"uuid not a GUID", "/test/claim", request({{"uuid", "1234"}})},
       {"uuid not a text", "/test/claim", request({{"uuid", 5}})},
+      {"uuid not a GUID where nothing is replayed", "/velotrixGame/userGameInfo",
+       request({{"uuid", "1234"}})},
       {"languageCode not a number", "/test/claim", request({{"languageCode", "x"}})},
       {"decimal text with a sign", "/test/halfway", request({{"amount", "-5"}})},
       {"decimal text with a point", "/test/halfway", request({{"amount", "1.5"}})},

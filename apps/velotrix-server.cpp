@@ -108,6 +108,14 @@ int main(int argc, char** argv) {
       std::cerr << "velotrix-server: --listen expects HOST:PORT, got \"" << listen << "\"\n";
       return 2;
     }
+    // Without a configured public address, pictures are addressed where the server listens.
+    if (config.server.public_base_url == server::core::ServerSettings{}.public_base_url &&
+        port != 0) {
+      const bool any = host == "0.0.0.0" || host == "::";
+      const bool v6 = host.find(':') != std::string::npos;
+      const std::string shown = any ? "127.0.0.1" : (v6 ? "[" + host + "]" : host);
+      config.server.public_base_url = "http://" + shown + ":" + std::to_string(port);
+    }
     const std::string url = StoreUrl(store_option, config);
     server::store::SqliteOptions sqlite;
     sqlite.full_sync = config.server.store_full_sync;

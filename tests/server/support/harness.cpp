@@ -89,12 +89,31 @@ struct TestServer::Impl {
     config.server.idp_pbkdf2_iterations = 1000;
     config.server.shutdown_grace_seconds = 5;
     if (options.configure) options.configure(config);
-    store::SqliteOptions sqlite;
-    sqlite.full_sync = false;
-    service = std::make_unique<core::Service>(config, store::OpenSqliteStore(db_path, sqlite),
-                                              clock, options.seed);
-    http = std::make_unique<http::HttpServer>(*service, service->config().server);
-    port = http->Start("127.0.0.1", 0);
+    // Answers name pictures by the public address, so it must be the port the server gets:
+    // a free port is picked first (again, in the unlikely case another program takes it).
+    for (int attempt = 0;; ++attempt) {
+      const std::uint16_t free_port = FreePort();
+      config.server.public_base_url = "http://127.0.0.1:" + std::to_string(free_port);
+      store::SqliteOptions sqlite;
+      sqlite.full_sync = false;
+      service = std::make_unique<core::Service>(config, store::OpenSqliteStore(db_path, sqlite),
+                                                clock, options.seed);
+      http = std::make_unique<http::HttpServer>(*service, service->config().server);
+      try {
+        port = http->Start("127.0.0.1", free_port);
+        return;
+      } catch (const std::exception&) {
+        http.reset();
+        service.reset();
+        if (attempt >= 10) throw;
+      }
+    }
+  }
+
+  static std::uint16_t FreePort() {
+    asio::io_context io;
+    asio::ip::tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
+    return acceptor.local_endpoint().port();
   }
 
   void Stop() {

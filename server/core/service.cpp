@@ -304,9 +304,13 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   });
 
-  const std::string limit_key = uid ? "u" + std::to_string(uid) : "a" + http.peer;
-  if (!limits_->Allow(limit_key, now_ms, config_.server.rate_limit_per_minute,
-                      config_.server.rate_limit_burst)) {
+  const auto& limits = config_.server;
+  const bool allowed =
+      uid ? limits_->Allow("u" + std::to_string(uid), now_ms, limits.rate_limit_per_minute,
+                           limits.rate_limit_burst)
+          : limits_->Allow("a" + http.peer, now_ms, limits.address_rate_limit_per_minute,
+                           limits.address_rate_limit_burst);
+  if (!allowed) {
     Reply r = Plain(429, "too many requests; slow down");
     r.headers.emplace_back("Retry-After", "1");
     return r;
@@ -378,8 +382,8 @@ Reply Service::HandleSignIn(const IncomingRequest& request) {
     return Plain(400, "expected a JSON object {\"name\", \"password\"} of two texts");
   }
   const std::int64_t now_ms = clock_->NowMillis();
-  if (!limits_->Allow("s" + request.peer, now_ms, config_.server.rate_limit_per_minute,
-                      config_.server.rate_limit_burst)) {
+  if (!limits_->Allow("s" + request.peer, now_ms, config_.server.address_rate_limit_per_minute,
+                      config_.server.address_rate_limit_burst)) {
     return Plain(429, "too many requests; slow down");
   }
   auto result = identity_->SignIn(*store_, body["name"].get<std::string>(),

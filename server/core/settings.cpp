@@ -108,6 +108,8 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Text("aes_key", s.aes_key);
     r.Int("rate_limit_per_minute", s.rate_limit_per_minute, 1, 1000000);
     r.Int("rate_limit_burst", s.rate_limit_burst, 1, 1000000);
+    r.Int("address_rate_limit_per_minute", s.address_rate_limit_per_minute, 1, 10000000);
+    r.Int("address_rate_limit_burst", s.address_rate_limit_burst, 1, 10000000);
     r.Finish();
   }
   if (const auto* t = Table(root, "identity")) {
@@ -226,7 +228,10 @@ std::string DefaultConfigToml() {
     << "aes_key = " << Quote(s.aes_key) << "\n"
     << "# Requests per player per minute, and how many may come at once.\n"
     << "rate_limit_per_minute = " << s.rate_limit_per_minute << "\n"
-    << "rate_limit_burst = " << s.rate_limit_burst << "\n\n"
+    << "rate_limit_burst = " << s.rate_limit_burst << "\n"
+    << "# The same for requests without a player (start-up, sign-in), per remote address.\n"
+    << "address_rate_limit_per_minute = " << s.address_rate_limit_per_minute << "\n"
+    << "address_rate_limit_burst = " << s.address_rate_limit_burst << "\n\n"
     << "[identity]\n"
     << "# The key that signs the sign-in proofs of /idp/signin. Set your own secret text.\n"
     << "secret = " << Quote(s.idp_secret) << "\n"

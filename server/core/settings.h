@@ -34,6 +34,10 @@ struct ServerSettings {
   std::string aes_key = "q7wz2mx9rb4tne8p";  // 16 characters; must match the game's setting
   int rate_limit_per_minute = 240;           // requests per player per minute
   int rate_limit_burst = 60;                 // requests a player may send at once
+  // Requests without a player (start-up, sign-in) per remote address; higher, since many
+  // players may share one address.
+  int address_rate_limit_per_minute = 1200;
+  int address_rate_limit_burst = 300;
 
   // [identity]
   std::string idp_secret = "change-me-velotrix-idp-secret";  // HMAC key of sign-in tokens

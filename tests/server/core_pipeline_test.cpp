@@ -281,6 +281,8 @@ TEST(CorePipelineTest, RateLimitPerPlayer) {
   TestServer server({.configure = [](core::Config& c) {
     c.server.rate_limit_burst = 3;
     c.server.rate_limit_per_minute = 60;
+    c.server.address_rate_limit_burst = 4;
+    c.server.address_rate_limit_per_minute = 60;
   }});
   AddTestRoutes(server);
   const Player p = server.StartUp();
@@ -293,6 +295,18 @@ TEST(CorePipelineTest, RateLimitPerPlayer) {
   server.clock().AdvanceSeconds(1);
   EXPECT_EQ(server.Call(p, "/test/claim", {{"uuid", server.NewGuid()}}).code(), 1);
   EXPECT_EQ(server.Gold(p.uid), 40);
+
+  // Start-ups have no player yet: they are limited per address, more generously.
+  EXPECT_EQ(server.config().server.address_rate_limit_burst, 4);
+  auto start = [&] {
+    return server
+        .Post("/comm/appstart", {{"languageCode", 1}}, {},
+              {{"device", DeviceText(server.NewGuid())}})
+        .status;
+  };
+  // Two start-ups above, one more allowed by the second that passed.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(start(), 200) << i;
+  EXPECT_EQ(start(), 429);
 }
 
 TEST(CorePipelineTest, HealthAndMetrics) {

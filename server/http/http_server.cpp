@@ -230,14 +230,20 @@ struct HttpServer::Impl {
   void Accept() {
     acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
       if (stopping) return;
-      if (!ec) {
-        auto session = std::make_shared<Session>(*this, std::move(socket));
-        {
-          std::lock_guard lock(sessions_mutex);
-          sessions.insert(session);
-        }
-        session->Start();
+      if (ec) {
+        // Out of descriptors, for instance: try again shortly instead of spinning.
+        auto timer = std::make_shared<asio::steady_timer>(io, std::chrono::milliseconds(50));
+        timer->async_wait([this, timer](beast::error_code) {
+          if (!stopping) Accept();
+        });
+        return;
       }
+      auto session = std::make_shared<Session>(*this, std::move(socket));
+      {
+        std::lock_guard lock(sessions_mutex);
+        sessions.insert(session);
+      }
+      session->Start();
       Accept();
     });
   }

@@ -5,6 +5,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene_helpers.h"
+#include "engine/ui.h"
 #include "game/board/parking.h"
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
@@ -16,6 +17,10 @@ void Car::setCarDate(int carIndex, std::shared_ptr<const engine::Sprite> picture
   index = carIndex;
   sprite = std::move(picture);
   labelText = name;
+  if (auto* image = gameObject().GetComponent<engine::Image>()) image->SetSprite(sprite);
+  if (engine::GameObject* label = gameObject().Find("TextBg/Text")) {
+    if (auto* text = label->GetComponent<engine::Text>()) text->SetText(name);
+  }
   auto& controller = Controller::Instance(engine());
   BuyCarCoins = controller.GetCurCarBuyCoins(index);
   earnings = controller.GetCurCarSecondEearns(index);

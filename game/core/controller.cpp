@@ -3,8 +3,10 @@
 #include <charconv>
 #include <string_view>
 
+#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/ui.h"
 #include "game/board/car.h"
 #include "game/board/gift_box.h"
 #include "game/board/parking.h"
@@ -21,6 +23,11 @@ namespace game {
 namespace {
 
 // A whole decimal int; false for anything else.
+// Plays a clip of the object's animation player, when it has one.
+void PlayClip(engine::GameObject& object, std::string_view clip) {
+  if (auto* animator = object.GetComponent<engine::Animator>()) animator->Play(clip);
+}
+
 bool ParseInt(std::string_view text, int& out) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -211,12 +218,20 @@ Car* Controller::SpawnACar(int carIndex, ParkingSpace* space, bool Merge, bool C
   car->setCarDate(carIndex, sprite, name);
   carObject->SetName(name);
 
-  // The drag shadow: the same car without its behaviour and collider, hidden until a drag.
+  // The drag shadow: the same car at half opacity, without its behaviour and collider,
+  // hidden until a drag.
   if (engine::GameObject* shadow = engine().Instantiate(carTemplates, &spaceObject)) {
     if (auto* collider = shadow->GetComponent<engine::BoxCollider2D>()) {
       collider->SetEnabled(false);
     }
     shadow->SetName(name + "Clone");
+    if (auto* image = shadow->GetComponent<engine::Image>()) {
+      image->SetColor({1.0f, 1.0f, 1.0f, 0.5f});
+      image->SetSprite(sprite);
+    }
+    if (engine::GameObject* label = shadow->Find("TextBg/Text")) {
+      if (auto* text = label->GetComponent<engine::Text>()) text->SetText(name);
+    }
     if (auto* shadowCar = shadow->GetComponent<Car>()) shadow->RemoveComponent(shadowCar);
     shadow->SetActive(false);
     car->CarClone = shadow;
@@ -224,6 +239,7 @@ Car* Controller::SpawnACar(int carIndex, ParkingSpace* space, bool Merge, bool C
 
   if (Merge) {
     if (engine::GameObject* effect = carObject->GetChild(0)) effect->SetActive(true);
+    PlayClip(*carObject, "MergeDone");
     if (CanSpawnBox_other && !isGuide) {
       const int r = engine().random().Range(0, 100);
       if (r <= 4) {
@@ -271,6 +287,7 @@ GiftBox* Controller::SpawnAGiftBox(int carIndex, ParkingSpace* space) {
   if (box == nullptr) box = object->AddComponent<GiftBox>();
   box->CarIndex = carIndex;
   box->parkingSpace = space;
+  PlayClip(*object, "GiftBoxAni");
   return box;
 }
 

@@ -1,6 +1,9 @@
 #include "game/core/core_scene.h"
 
+#include "engine/animation.h"
 #include "engine/input.h"
+#include "engine/tween.h"
+#include "engine/ui.h"
 #include "engine/ui_layout.h"
 #include "game/board/car.h"
 #include "game/board/gift_box.h"
@@ -18,14 +21,23 @@ constexpr engine::Vec2 kCarSize{200.0f, 120.0f};
 constexpr engine::Vec2 kSpaceSize{240.0f, 160.0f};
 constexpr float kSpaceGap = 60.0f;
 
+// A short swell of the object's scale and back: the "MergeDone" and "GiftBoxAni" clips.
+void Pop(engine::Sequence& sequence, engine::GameObject& object) {
+  const engine::Vec3 rest = object.localScale();
+  sequence.Append(engine::DoScale(object, rest * 1.2f, 0.12f))
+      .Append(engine::DoScale(object, rest, 0.12f));
+}
+
 engine::Template CarTemplate() {
   return engine::Template("Car", [](engine::GameObject& root) {
     root.SetTag("Car");
     root.SetSize(kCarSize);
+    root.AddComponent<engine::Image>();
     root.AddComponent<engine::BoxCollider2D>();
     engine::GameObject* effect = root.CreateChild("MergeEffect");
     effect->SetActive(false);
-    root.CreateChild("TextBg")->CreateChild("Text");
+    root.CreateChild("TextBg")->CreateChild("Text")->AddComponent<engine::Text>();
+    root.AddComponent<engine::Animator>()->AddClip("MergeDone", Pop);
     root.AddComponent<Car>();
   });
 }
@@ -34,7 +46,9 @@ engine::Template GiftBoxTemplate() {
   return engine::Template("GiftBox", [](engine::GameObject& root) {
     root.SetTag("Box");
     root.SetSize(kCarSize);
+    root.AddComponent<engine::Image>();
     root.AddComponent<engine::BoxCollider2D>();
+    root.AddComponent<engine::Animator>()->AddClip("GiftBoxAni", Pop);
     root.AddComponent<GiftBox>();
   });
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/animation.h"
+#include "engine/ui.h"
 #include "game/board/car.h"
 #include "game/board/gift_box.h"
 #include "game/board/parking.h"
@@ -167,6 +169,18 @@ TEST(CoreController, StartBuildsTheBoardAndTheShop) {
   EXPECT_EQ(shadow->name(), "3Clone");
   EXPECT_FALSE(shadow->activeSelf());
   EXPECT_EQ(shadow->GetComponent<Car>(), nullptr);
+  EXPECT_EQ(shadow->GetComponent<engine::Image>()->color(), (engine::Color{1, 1, 1, 0.5f}));
+  EXPECT_FALSE(shadow->GetComponent<engine::BoxCollider2D>()->enabled());
+  // Car and shadow both carry the car's name on their label.
+  for (engine::GameObject* object : {&parking.Getspace(3)->GetCar()->gameObject(), shadow}) {
+    EXPECT_EQ(object->Find("TextBg/Text")->GetComponent<engine::Text>()->text(), "3");
+  }
+  EXPECT_EQ(parking.Getspace(5)
+                ->gameObject()
+                .GetChild(0)
+                ->GetComponent<engine::Animator>()
+                ->currentClip(),
+            "GiftBoxAni");
 }
 
 TEST(CoreController, LoadSkipsUnplaceableRecordsAndABadRoadCar) {
@@ -303,6 +317,7 @@ TEST(CoreController, MergeRollsForAGiftBoxOrAnUpgradeOffer) {
     Car* car = controller.SpawnACar(c.carIndex, target, true, c.canSpawnBox, last, false, false);
     ASSERT_NE(car, nullptr);
     EXPECT_TRUE(car->gameObject().GetChild(0)->activeSelf()) << c.name;
+    EXPECT_EQ(car->gameObject().GetComponent<engine::Animator>()->currentClip(), "MergeDone");
     EXPECT_EQ(last->hasBox(), c.box) << c.name;
     if (c.box) {
       EXPECT_EQ(last->GetBox()->CarIndex, c.carIndex);
@@ -369,6 +384,8 @@ TEST(CoreController, PicturesAndModelsComeFromTheEngineResources) {
   Car* car = world.parking().Getspace(4)->GetCar();
   ASSERT_NE(car->sprite, nullptr);
   EXPECT_EQ(car->sprite->name, "CarTextures/3");
+  EXPECT_EQ(car->gameObject().GetComponent<engine::Image>()->sprite(), car->sprite);
+  EXPECT_EQ(car->GetCarClone()->GetComponent<engine::Image>()->sprite(), car->sprite);
   engine::GameObject* shown = world.controller().CarModelParent->GetChild(0);
   ASSERT_NE(shown->GetComponent<RoadModel>()->model, nullptr);
   EXPECT_EQ(shown->size().x, 400.0f);

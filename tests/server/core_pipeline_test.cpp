@@ -4,6 +4,10 @@
 
 #include <boost/asio.hpp>
 
+#include <spdlog/sinks/ostream_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <sstream>
 #include <thread>
 
 #include "protocol/aes_encryption.h"
@@ -330,6 +334,39 @@ TEST(CorePipelineTest, HealthAndMetrics) {
     EXPECT_NE(metrics.body.find(line + "\n"), std::string::npos) << line << "\n" << metrics.body;
   }
   EXPECT_EQ(metrics.body.find(p.token), std::string::npos);
+}
+
+TEST(CorePipelineTest, OneLogLinePerRequestWithoutSecrets) {
+  TestServer server({.configure = [](core::Config& c) { c.server.log_level = "info"; }});
+  auto lines = std::make_shared<std::ostringstream>();
+  auto& log = server.service().log();
+  log.sinks().clear();
+  log.sinks().push_back(std::make_shared<spdlog::sinks::ostream_sink_mt>(*lines));
+  const Player p = server.StartUp();
+  server.Request("POST", "/idp/signin", json{{"name", "ivan"}, {"password", "hunter22"}}.dump(), {},
+                 "application/json");
+  server.Call(p, "/velotrixGame/userGameInfo");
+  log.flush();
+  const std::string text = lines->str();
+  std::istringstream in(text);
+  std::vector<json> entries;
+  for (std::string line; std::getline(in, line);) {
+    entries.push_back(json::parse(line.substr(line.find('{'))));
+  }
+  ASSERT_EQ(entries.size(), 3u) << text;
+  EXPECT_EQ(entries[0]["path"], "/comm/appstart");
+  EXPECT_EQ(entries[0]["code"], 1);
+  EXPECT_EQ(entries[2]["path"], "/velotrixGame/userGameInfo");
+  EXPECT_EQ(entries[2]["uid"], p.uid);
+  for (const auto& e : entries) {
+    for (const char* member : {"path", "uid", "status", "code", "ms"}) {
+      EXPECT_TRUE(e.contains(member)) << member;
+    }
+  }
+  for (const std::string& secret : {p.token, server.config().server.aes_key,
+                                    std::string("hunter22"), std::string("ivan"), p.device_id}) {
+    EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+  }
 }
 
 TEST(CorePipelineTest, PicturesNamedByTheRulesAreServed) {

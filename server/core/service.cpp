@@ -288,6 +288,9 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     }
     if (route.options.needs_player) {
       uid = reader.Int("uid", 1, INT64_MAX);
+    } else {
+      // A path that needs no player still checks the token of a uid the request names.
+      uid = reader.OptInt("uid", 0, INT64_MAX).value_or(0);
     }
     if (route.options.idempotent) {
       uuid = reader.String("uuid");
@@ -323,7 +326,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   enum class Outcome { kAnswer, kConflict } outcome = Outcome::kAnswer;
   try {
     store_->Transact([&](store::Tx& tx) {
-      if (route.options.needs_player) {
+      if (uid != 0) {
         auto owner = FindTokenOwner(tx, token);
         auto player = owner && owner->uid == uid ? Players(tx).Find(uid) : std::nullopt;
         if (!player) {

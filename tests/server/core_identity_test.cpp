@@ -109,6 +109,11 @@ TEST(CoreIdentityTest, RequestsWithoutTheTokenOfTheirUidGetCodeNineAndChangeNoth
     EXPECT_EQ(reply.code(), 9) << name;
     EXPECT_FALSE(reply.msg().empty()) << name;
   }
+  // Also on a path that needs no player, once the request names a uid.
+  Player forged = a;
+  forged.token = b.token;
+  EXPECT_EQ(server.Call(forged, "/userCenter/contactUs", {{"languageCode", 1}}).code(), 9);
+  EXPECT_EQ(server.Call(a, "/userCenter/contactUs", {{"languageCode", 1}}).code(), 1);
   auto coins = store::TransactValue(
       server.store(), [&](store::Tx& tx) { return core::Players(tx).Find(a.uid)->coins; });
   EXPECT_NE(coins, "999");

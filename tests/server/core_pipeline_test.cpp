@@ -155,6 +155,16 @@ TEST(CorePipelineTest, RepeatedUuidReturnsTheFirstAnswerAndPaysOnce) {
   EXPECT_EQ(paid.code(), 1);
   EXPECT_EQ(server.Call(p, "/test/spend", {{"uuid", spend}}).body, paid.body);
   EXPECT_EQ(server.Gold(p.uid), 5);
+
+  // The same on a real reward path: a retried level-up pays once.
+  const std::int64_t before = server.Gold(q.uid);
+  const json level = {{"carLevel", 1}, {"uuid", server.NewGuid()}, {"isDouble", false}};
+  auto claimed = server.Call(q, "/velotrixGame/updateLevel", level);
+  ASSERT_EQ(claimed.code(), 1) << claimed.body;
+  const std::int64_t after = server.Gold(q.uid);
+  EXPECT_GT(after, before);
+  EXPECT_EQ(server.Call(q, "/velotrixGame/updateLevel", level).body, claimed.body);
+  EXPECT_EQ(server.Gold(q.uid), after);
 }
 
 TEST(CorePipelineTest, ConcurrentClaimsNeverTakeTheBalanceBelowZero) {

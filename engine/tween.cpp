@@ -821,28 +821,30 @@ Tween DoMove(GameObject& o, Vec3 to, float duration) {
       duration);
 }
 
-Tween DoMoveX(GameObject& o, float to, float duration) {
+namespace {
+
+// A tween of one axis of a position that `get` reads and `set` writes.
+Tween AxisTween(GameObject& o, Vec3 (GameObject::*get)() const, void (GameObject::*set)(Vec3),
+                float Vec3::*axis, float to, float duration) {
   GameObject* p = &o;
   return Make<float>(
-      o.engine(), BindTo(o), [p] { return p->position().x; },
-      [p](float v) {
-        Vec3 w = p->position();
-        w.x = v;
-        p->SetPosition(w);
+      o.engine(), BindTo(o), [p, get, axis] { return (p->*get)().*axis; },
+      [p, get, set, axis](float v) {
+        Vec3 w = (p->*get)();
+        w.*axis = v;
+        (p->*set)(w);
       },
       to, duration);
 }
 
+}  // namespace
+
+Tween DoMoveX(GameObject& o, float to, float duration) {
+  return AxisTween(o, &GameObject::position, &GameObject::SetPosition, &Vec3::x, to, duration);
+}
+
 Tween DoMoveY(GameObject& o, float to, float duration) {
-  GameObject* p = &o;
-  return Make<float>(
-      o.engine(), BindTo(o), [p] { return p->position().y; },
-      [p](float v) {
-        Vec3 w = p->position();
-        w.y = v;
-        p->SetPosition(w);
-      },
-      to, duration);
+  return AxisTween(o, &GameObject::position, &GameObject::SetPosition, &Vec3::y, to, duration);
 }
 
 Tween DoLocalMove(GameObject& o, Vec3 to, float duration) {
@@ -853,27 +855,13 @@ Tween DoLocalMove(GameObject& o, Vec3 to, float duration) {
 }
 
 Tween DoLocalMoveX(GameObject& o, float to, float duration) {
-  GameObject* p = &o;
-  return Make<float>(
-      o.engine(), BindTo(o), [p] { return p->localPosition().x; },
-      [p](float v) {
-        Vec3 l = p->localPosition();
-        l.x = v;
-        p->SetLocalPosition(l);
-      },
-      to, duration);
+  return AxisTween(o, &GameObject::localPosition, &GameObject::SetLocalPosition, &Vec3::x, to,
+                   duration);
 }
 
 Tween DoLocalMoveY(GameObject& o, float to, float duration) {
-  GameObject* p = &o;
-  return Make<float>(
-      o.engine(), BindTo(o), [p] { return p->localPosition().y; },
-      [p](float v) {
-        Vec3 l = p->localPosition();
-        l.y = v;
-        p->SetLocalPosition(l);
-      },
-      to, duration);
+  return AxisTween(o, &GameObject::localPosition, &GameObject::SetLocalPosition, &Vec3::y, to,
+                   duration);
 }
 
 Tween DoScale(GameObject& o, Vec3 to, float duration) {

@@ -1,6 +1,8 @@
 #include "game/core/records.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "game/core/json_read.h"
 
@@ -39,6 +41,31 @@ json ParseText(std::string_view text, std::string_view what, std::string& error)
   return parsed;
 }
 
+// Reads the board list `member` into `list`: an absent or null member leaves it empty; an
+// entry that is not an object or whose two members are not integers is skipped and reported.
+template <class Entry>
+void ReadBoardList(const json& board, const char* member, const char* entryName,
+                   const char* indexMember, int Entry::*index, std::vector<Entry>& list,
+                   std::string& error) {
+  const json* entries = json_read::FindMember(board, member);
+  if (entries == nullptr || entries->is_null()) return;
+  if (!entries->is_array()) {
+    AddError(error, std::string("gameInfo ") + member + " is not an array");
+    return;
+  }
+  for (std::size_t i = 0; i < entries->size(); ++i) {
+    const json& item = (*entries)[i];
+    Entry entry;
+    if (!item.is_object() || !json_read::ReadInt(item, indexMember, entry.*index) ||
+        !json_read::ReadInt(item, "parkingIndex", entry.parkingIndex)) {
+      AddError(error, std::string("gameInfo ") + entryName + " " + std::to_string(i) +
+                          " skipped: malformed");
+      continue;
+    }
+    list.push_back(entry);
+  }
+}
+
 ReadResult<SaveObject> ReadBoardObject(const json& value) {
   ReadResult<SaveObject> result;
   if (!value.is_object()) {
@@ -46,40 +73,9 @@ ReadResult<SaveObject> ReadBoardObject(const json& value) {
     return result;
   }
   SaveObject board;
-  if (const auto* cars = json_read::FindMember(value, "listCars");
-      cars != nullptr && !cars->is_null()) {
-    if (!cars->is_array()) {
-      AddError(result.error, "gameInfo listCars is not an array");
-    } else {
-      for (std::size_t i = 0; i < cars->size(); ++i) {
-        const json& entry = (*cars)[i];
-        CarObject car;
-        if (!entry.is_object() || !json_read::ReadInt(entry, "index", car.index) ||
-            !json_read::ReadInt(entry, "parkingIndex", car.parkingIndex)) {
-          AddError(result.error, "gameInfo car " + std::to_string(i) + " skipped: malformed");
-          continue;
-        }
-        board.listCars.push_back(car);
-      }
-    }
-  }
-  if (const auto* boxes = json_read::FindMember(value, "listBoxes");
-      boxes != nullptr && !boxes->is_null()) {
-    if (!boxes->is_array()) {
-      AddError(result.error, "gameInfo listBoxes is not an array");
-    } else {
-      for (std::size_t i = 0; i < boxes->size(); ++i) {
-        const json& entry = (*boxes)[i];
-        BoxObject box;
-        if (!entry.is_object() || !json_read::ReadInt(entry, "BoxIndex", box.BoxIndex) ||
-            !json_read::ReadInt(entry, "parkingIndex", box.parkingIndex)) {
-          AddError(result.error, "gameInfo box " + std::to_string(i) + " skipped: malformed");
-          continue;
-        }
-        board.listBoxes.push_back(box);
-      }
-    }
-  }
+  ReadBoardList(value, "listCars", "car", "index", &CarObject::index, board.listCars, result.error);
+  ReadBoardList(value, "listBoxes", "box", "BoxIndex", &BoxObject::BoxIndex, board.listBoxes,
+                result.error);
   result.value = std::move(board);
   return result;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/world.h"
 
 namespace {
 
@@ -20,18 +21,10 @@ using engine::PointerKind;
 using engine::Vec2;
 using engine::Vec3;
 
-struct World {
-  FakeClock clock;
-  std::vector<std::string> log;
+// The default window: the canvas fills it exactly.
+struct World : engine::testing::World {
+  World() : engine::testing::World(1) {}
   std::vector<std::string> trace;
-  std::unique_ptr<Engine> engine;
-  World() {
-    engine::EngineOptions o;
-    o.clock = &clock;
-    o.seed = 1;
-    o.log = [this](std::string_view m) { log.emplace_back(m); };
-    engine = std::make_unique<Engine>(std::move(o));  // the canvas fills the window exactly
-  }
   // Screen point of a world point.
   Vec2 At(Vec3 world) const { return engine->camera().WorldToScreenPoint(world); }
 };

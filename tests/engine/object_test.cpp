@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/world.h"
 
 namespace {
 
@@ -19,17 +20,8 @@ using engine::Vec2;
 using engine::Vec3;
 using engine::WeakRef;
 
-struct World {
-  FakeClock clock;
-  std::vector<std::string> log;
-  std::unique_ptr<Engine> engine;
-  World() {
-    engine::EngineOptions o;
-    o.clock = &clock;
-    o.seed = 7;
-    o.log = [this](std::string_view m) { log.emplace_back(m); };
-    engine = std::make_unique<Engine>(std::move(o));
-  }
+struct World : engine::testing::World {
+  World() : engine::testing::World(7) {}
 };
 
 // Writes every lifecycle call to a shared trace as "<tag>:<call>".

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "support/world.h"
 
 namespace {
 
@@ -15,17 +16,8 @@ using engine::GameObject;
 using engine::Routine;
 using engine::RoutineHandle;
 
-struct World {
-  FakeClock clock;
-  std::vector<std::string> log;
-  std::unique_ptr<Engine> engine;
-  World() {
-    engine::EngineOptions o;
-    o.clock = &clock;
-    o.seed = 1;
-    o.log = [this](std::string_view m) { log.emplace_back(m); };
-    engine = std::make_unique<Engine>(std::move(o));
-  }
+struct World : engine::testing::World {
+  World() : engine::testing::World(1) {}
 };
 
 // Counts the frames it lived through and records when its locals are freed.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/scene_helpers.h"
+#include "support/world.h"
 
 namespace {
 
@@ -21,17 +22,8 @@ using engine::Template;
 using engine::Timer;
 using engine::Vec3;
 
-struct World {
-  FakeClock clock;
-  std::vector<std::string> log;
-  std::unique_ptr<Engine> engine;
-  World() {
-    engine::EngineOptions o;
-    o.clock = &clock;
-    o.seed = 3;
-    o.log = [this](std::string_view m) { log.emplace_back(m); };
-    engine = std::make_unique<Engine>(std::move(o));
-  }
+struct World : engine::testing::World {
+  World() : engine::testing::World(3) {}
 };
 
 }  // namespace

@@ -72,6 +72,10 @@ TEST_F(TweenTest, KindsOfTweenMoveTheirProperty) {
       *obj, [&] { return value; }, [&](float v) { value = v; }, 4.0f, 1.0f)
       .SetEase(Ease::Linear);
   DoLocalMoveY(*child, 10.0f, 1.0f).SetRelative().SetEase(Ease::Linear);
+  // One world axis of a child of a scaled parent; the other axis stays.
+  GameObject* lifted = engine.CreateObject("Lifted", holder);
+  lifted->SetLocalPosition({10, 0, 0});
+  DoMoveY(*lifted, 400.0f, 1.0f).SetEase(Ease::Linear);
   engine.Tick(0.5);
   EXPECT_FLOAT_EQ(obj->localScale().x, 2.0f);
   EXPECT_EQ(obj->size(), Vec2(100, 50));
@@ -81,6 +85,8 @@ TEST_F(TweenTest, KindsOfTweenMoveTheirProperty) {
   engine.Tick(0.5);
   EXPECT_NEAR(child->position().x, 0.0f, 1e-3f);
   EXPECT_NEAR(child->localPosition().y, 10.0f, 1e-3f);
+  EXPECT_NEAR(lifted->position().y, 400.0f, 1e-3f);
+  EXPECT_NEAR(lifted->position().x, 1020.0f, 1e-3f);
   EXPECT_FLOAT_EQ(tint->c.a, 0.0f);
 
   // Colour, and a From tween that runs towards the current value.

@@ -29,7 +29,7 @@ namespace beast = boost::beast;
 namespace bhttp = beast::http;
 using nlohmann::json;
 
-constexpr auto kRunTime = std::chrono::seconds(2);
+constexpr auto kRunTime = std::chrono::seconds(1);
 
 class Connection {
  public:

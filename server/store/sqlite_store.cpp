@@ -4,11 +4,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 
 #include "server/store/store.h"
@@ -65,12 +67,25 @@ class SqliteStore final : public Store {
   }
 
   void Transact(const std::function<void(Tx&)>& work) override {
+    if (owner_.load() == std::this_thread::get_id()) {
+      throw StoreError("a transaction was started inside another one on the same thread");
+    }
     std::lock_guard lock(mutex_);
+    owner_.store(std::this_thread::get_id());
+    struct Release {
+      std::atomic<std::thread::id>& owner;
+      ~Release() { owner.store(std::thread::id()); }
+    } release{owner_};
     Run(work);
   }
 
   void Migrate(const std::vector<Migration>& migrations) override {
     std::lock_guard lock(mutex_);
+    owner_.store(std::this_thread::get_id());
+    struct Release {
+      std::atomic<std::thread::id>& owner;
+      ~Release() { owner.store(std::thread::id()); }
+    } release{owner_};
     std::set<int> versions;
     for (const auto& m : migrations) {
       if (m.version <= 0) throw StoreError("migration \"" + m.name + "\" has no version");
@@ -218,6 +233,11 @@ class SqliteStore final : public Store {
       throw StoreError(std::string(sqlite3_errmsg(db_)) + " in: " + std::string(sql));
     }
     if (!stmt) throw StoreError("empty statement");
+    if (statements_.size() >= kMaxStatements) {
+      // Texts built at run time would grow the cache without end; start it again.
+      for (auto& [text, kept] : statements_) sqlite3_finalize(kept);
+      statements_.clear();
+    }
     if (tail && *tail &&
         std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
       sqlite3_finalize(stmt);
@@ -258,8 +278,11 @@ class SqliteStore final : public Store {
     }
   }
 
+  static constexpr std::size_t kMaxStatements = 512;
+
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  std::atomic<std::thread::id> owner_{};
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

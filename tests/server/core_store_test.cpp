@@ -95,6 +95,10 @@ TEST_F(CoreStoreTest, TransactionsCommitOrRollBackAndValuesAreBound) {
   }
   EXPECT_EQ(Count("t"), 3);
   EXPECT_TRUE(store_->Healthy());
+  // A nested transaction would wait for itself for ever; it is refused instead.
+  EXPECT_THROW(store_->Transact([&](store::Tx&) { store_->Transact([](store::Tx&) {}); }),
+               StoreError);
+  EXPECT_EQ(Count("t"), 3);
 }
 
 TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {

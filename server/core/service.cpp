@@ -308,9 +308,11 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   });
 
   const auto& limits = config_.server;
+  // A player's bucket is keyed by its token too, so that requests naming someone else's uid
+  // without that player's token cannot use up that player's allowance.
   const bool allowed =
-      uid ? limits_->Allow("u" + std::to_string(uid), now_ms, limits.rate_limit_per_minute,
-                           limits.rate_limit_burst)
+      uid ? limits_->Allow("u" + std::to_string(uid) + ":" + Sha256Hex(token).substr(0, 16), now_ms,
+                           limits.rate_limit_per_minute, limits.rate_limit_burst)
           : limits_->Allow("a" + http.peer, now_ms, limits.address_rate_limit_per_minute,
                            limits.address_rate_limit_burst);
   if (!allowed) {

@@ -306,6 +306,11 @@ TEST(CorePipelineTest, RateLimitPerPlayer) {
   }
   EXPECT_EQ(server.Call(p, "/test/claim", {{"uuid", server.NewGuid()}}).status, 429);
   EXPECT_EQ(server.Call(q, "/test/claim", {{"uuid", server.NewGuid()}}).code(), 1);
+  // Requests naming q's uid without q's token do not use up q's allowance.
+  Player pretender = q;
+  pretender.token = p.token;
+  for (int i = 0; i < 5; ++i) server.Call(pretender, "/test/claim", {{"uuid", server.NewGuid()}});
+  EXPECT_EQ(server.Call(q, "/test/claim", {{"uuid", server.NewGuid()}}).code(), 1);
   server.clock().AdvanceSeconds(1);
   EXPECT_EQ(server.Call(p, "/test/claim", {{"uuid", server.NewGuid()}}).code(), 1);
   EXPECT_EQ(server.Gold(p.uid), 40);

@@ -13,6 +13,7 @@
 #include "game/core/records.h"
 #include "game/core/user_data.h"
 #include "game/economy/store_car_entry.h"
+#include "game/net/communication_center.h"
 #include "game/platform/fb_manager.h"
 #include "game/ui/guide_manager.h"
 #include "game/ui/music_manager.h"
@@ -423,12 +424,20 @@ void Controller::SaveGame() {
   request.earningsSpeed = ToDecimal(UIManager::Instance(engine()).AllCarSenondEarns);
   request.speedCountDown = SpeedUpingTime;
   request.boxNum = RedLuckBoxNum;
-  auto* channel = engine().FindService<GameSaveChannel>();
-  if (channel == nullptr || !channel->send) {
-    engine().Log("Controller: no save channel to the server; the game was not saved");
+  if (auto* channel = engine().FindService<GameSaveChannel>();
+      channel != nullptr && channel->send) {
+    channel->send(request);
     return;
   }
-  channel->send(request);
+  // Without an installed channel the save goes through the scene's request centre.
+  if (auto* center = CommunicationCenter::Existing(engine())) {
+    center->SaveUserGameInfoEventToServer(std::move(request.gameInfo), std::move(request.goodsInfo),
+                                          request.useCarId, std::move(request.coin),
+                                          std::move(request.earningsSpeed), request.speedCountDown,
+                                          request.boxNum);
+    return;
+  }
+  engine().Log("Controller: no save channel to the server; the game was not saved");
 }
 
 void Controller::OnApplicationPause(bool paused) {

@@ -41,8 +41,8 @@ struct GameSaveRequest {
 };
 
 // The channel through which the controller's saves reach the server, kept in the engine's
-// registry. The network layer installs `send` (its save operation); without it a save is
-// reported and dropped.
+// registry. Without an installed `send` a save goes to the scene's CommunicationCenter; with
+// neither it is reported and dropped.
 struct GameSaveChannel {
   std::function<void(const GameSaveRequest&)> send;
 };

@@ -8,6 +8,9 @@
 #include "game/board/gift_box.h"
 #include "game/board/parking.h"
 #include "game/core/economy.h"
+#include "game/net/communication_center.h"
+#include "game/net/net_config.h"
+#include "game/net/network_communication.h"
 #include "game/platform/fb_manager.h"
 #include "game/ui/ui_manager.h"
 #include "support/core_world.h"
@@ -276,6 +279,20 @@ TEST(CoreController, SaveWithoutAChannelIsReported) {
   world.Run(2.1);
   world.controller().SaveGame();
   EXPECT_TRUE(world.Logged("not saved"));
+}
+
+TEST(CoreController, SaveWithoutAChannelGoesToTheRequestCentre) {
+  CoreWorld world;
+  world.SetPlayer(0, -1);
+  world.eng->RemoveService<GameSaveChannel>();
+  // Nothing listens there; the exchange is only started, never polled.
+  NetConfig::Of(*world.eng).protocol.domainName = "http://127.0.0.1:9";
+  world.eng->CreateObject("CommunicationCenter")->AddComponent<CommunicationCenter>();
+  world.Start();
+  world.Run(2.1);
+  world.controller().SaveGame();
+  EXPECT_FALSE(world.Logged("not saved"));
+  EXPECT_EQ(NetworkCommunication::Client(*world.eng).active(), 1u);
 }
 
 // The rolls of a merge onto a level already reached: a box on the dragged car's old space for

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -66,17 +69,36 @@ class SqliteStore final : public Store {
     }
   }
 
+  // Group commit: transactions that arrive while another batch is being written wait in a
+  // queue; the next thread to run takes the whole queue, runs each transaction inside its own
+  // savepoint (so each one commits or rolls back on its own), and makes them durable with one
+  // commit. Every caller returns only after the commit that holds its work.
   void Transact(const std::function<void(Tx&)>& work) override {
     if (owner_.load() == std::this_thread::get_id()) {
       throw StoreError("a transaction was started inside another one on the same thread");
     }
-    std::lock_guard lock(mutex_);
-    owner_.store(std::this_thread::get_id());
-    struct Release {
-      std::atomic<std::thread::id>& owner;
-      ~Release() { owner.store(std::thread::id()); }
-    } release{owner_};
-    Run(work);
+    Job job{&work};
+    std::unique_lock lock(queue_mutex_);
+    queue_.push_back(&job);
+    while (!job.done) {
+      if (leader_) {
+        queue_done_.wait(lock);
+        continue;
+      }
+      leader_ = true;
+      std::vector<Job*> batch;
+      while (!queue_.empty() && batch.size() < kMaxBatch) {
+        batch.push_back(queue_.front());
+        queue_.pop_front();
+      }
+      lock.unlock();
+      RunBatch(batch);
+      lock.lock();
+      for (Job* j : batch) j->done = true;
+      leader_ = false;
+      queue_done_.notify_all();
+    }
+    if (job.error) std::rethrow_exception(job.error);
   }
 
   void Migrate(const std::vector<Migration>& migrations) override {
@@ -256,6 +278,68 @@ class SqliteStore final : public Store {
     }
   }
 
+  struct Job {
+    const std::function<void(Tx&)>* work = nullptr;
+    std::exception_ptr error;
+    bool done = false;
+  };
+
+  void RunBatch(const std::vector<Job*>& batch) {
+    std::lock_guard lock(mutex_);
+    owner_.store(std::this_thread::get_id());
+    struct Release {
+      std::atomic<std::thread::id>& owner;
+      ~Release() { owner.store(std::thread::id()); }
+    } release{owner_};
+    if (batch.size() == 1) {
+      try {
+        Run(*batch.front()->work);
+      } catch (...) {
+        batch.front()->error = std::current_exception();
+      }
+      return;
+    }
+    auto fail_all = [&](std::exception_ptr error) {
+      char* message = nullptr;
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &message);
+      sqlite3_free(message);
+      for (Job* j : batch) {
+        if (!j->error) j->error = error;
+      }
+    };
+    try {
+      Plain("BEGIN IMMEDIATE");
+    } catch (...) {
+      for (Job* j : batch) j->error = std::current_exception();
+      return;
+    }
+    SqliteTx tx(*this);
+    for (Job* j : batch) {
+      try {
+        Plain("SAVEPOINT request");
+      } catch (...) {
+        return fail_all(std::current_exception());
+      }
+      try {
+        (*j->work)(tx);
+        Plain("RELEASE request");
+      } catch (...) {
+        j->error = std::current_exception();
+        try {
+          Plain("ROLLBACK TO request");
+          Plain("RELEASE request");
+        } catch (...) {
+          return fail_all(std::current_exception());
+        }
+      }
+    }
+    try {
+      Plain("COMMIT");
+    } catch (...) {
+      fail_all(std::current_exception());
+    }
+  }
+
   // One transaction; the caller holds mutex_.
   void Run(const std::function<void(Tx&)>& work) {
     Plain("BEGIN IMMEDIATE");
@@ -279,6 +363,12 @@ class SqliteStore final : public Store {
   }
 
   static constexpr std::size_t kMaxStatements = 512;
+  static constexpr std::size_t kMaxBatch = 128;
+
+  std::mutex queue_mutex_;
+  std::condition_variable queue_done_;
+  std::deque<Job*> queue_;
+  bool leader_ = false;
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "server/api/handlers.h"
 #include "server/core/settings.h"
@@ -99,6 +100,36 @@ TEST_F(CoreStoreTest, TransactionsCommitOrRollBackAndValuesAreBound) {
   EXPECT_THROW(store_->Transact([&](store::Tx&) { store_->Transact([](store::Tx&) {}); }),
                StoreError);
   EXPECT_EQ(Count("t"), 3);
+}
+
+TEST_F(CoreStoreTest, ConcurrentTransactionsCommitOrRollBackEachOnItsOwn) {
+  store_->Migrate({{1, "t", {"CREATE TABLE t (k INTEGER, part INTEGER)"}}});
+  std::atomic<int> committed{0}, refused{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 12; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 25; ++i) {
+        const std::int64_t k = t * 100 + i;
+        try {
+          store_->Transact([&](store::Tx& tx) {
+            tx.Exec("INSERT INTO t (k, part) VALUES (?, 1)", {k});
+            if (k % 3 == 0) throw std::runtime_error("refused");
+            tx.Exec("INSERT INTO t (k, part) VALUES (?, 2)", {k});
+          });
+          ++committed;
+        } catch (const std::runtime_error&) {
+          ++refused;
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(committed + refused, 300);
+  store_->Transact([&](store::Tx& tx) {
+    EXPECT_EQ(tx.QueryOne("SELECT COUNT(*) FROM t")->Int(0), 2 * committed);
+    EXPECT_FALSE(tx.QueryOne("SELECT k FROM t WHERE k % 3 = 0"));
+    EXPECT_FALSE(tx.QueryOne("SELECT k FROM t GROUP BY k HAVING COUNT(*) <> 2"));
+  });
 }
 
 TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {

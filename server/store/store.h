@@ -8,6 +8,9 @@
 // All work happens inside a transaction: Store::Transact runs a function with an open
 // transaction, commits when it returns and rolls back when it throws. Transactions of one
 // store are serialised for writers, so a read-then-write inside one transaction is atomic.
+// Transactions that arrive together may share one durable commit (each still commits or rolls
+// back on its own); Transact returns only once its work is durable. Do not start a transaction
+// inside another: that is refused with StoreError.
 #pragma once
 
 #include <cstdint>

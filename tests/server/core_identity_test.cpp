@@ -224,6 +224,10 @@ TEST(CoreIdentityTest, ProviderTokensAreSignedAndExpire) {
     auto me = server.Request("GET", "/idp/me", "", {{"Authorization", "Bearer " + token}});
     EXPECT_EQ(me.status, 401) << token;
   }
+  // The proof may also come as a query parameter, as some clients send it.
+  auto by_query = server.Request("GET", "/idp/me?fields=name&access_token=" + account.token);
+  EXPECT_EQ(by_query.status, 200);
+  EXPECT_EQ(by_query.body, R"({"name":"carol"})");
   server.clock().AdvanceSeconds(server.config().server.idp_token_ttl_seconds);
   auto me = server.Request("GET", "/idp/me", "", {{"Authorization", "Bearer " + account.token}});
   EXPECT_EQ(me.status, 401);
@@ -281,6 +285,23 @@ TEST(CoreIdentityTest, LoginBindsTheAccountAndMovesAnotherDeviceToItsPlayer) {
   const Player restarted = server.StartUp(tablet.device_id);
   EXPECT_EQ(restarted.uid, phone.uid);
   EXPECT_EQ(restarted.user_info["loginState"], 1);
+
+  // A player bound to one account signing in to another does not lose the first account's
+  // progress: the new account starts as its own player on this device.
+  const Account second = SignIn(server, "grace", "password1");
+  server.Grant(phone.uid, 70);
+  const Player phone_now = server.StartUp(phone.device_id);
+  auto switched = Login(server, phone_now, second.id, second.token);
+  ASSERT_EQ(switched.code(), 1) << switched.body;
+  const std::int64_t fresh = switched.data()["loginUser"]["uid"];
+  EXPECT_NE(fresh, phone.uid);
+  EXPECT_EQ(switched.data()["loginUser"]["tpName"], "grace");
+  EXPECT_EQ(server.StartUp(phone.device_id).uid, fresh);
+  EXPECT_EQ(server.Gold(phone.uid), 70);
+  // Signing in to the first account again brings the device back to its player.
+  const Player on_fresh = server.StartUp(phone.device_id);
+  ASSERT_EQ(Login(server, on_fresh, account.id, account.token).code(), 1);
+  EXPECT_EQ(server.StartUp(phone.device_id).uid, phone.uid);
 
   // The login's own player check: a token of another uid is code 9.
   Player impostor = tablet;

@@ -115,6 +115,10 @@ void Players::SetSpeedCountDown(std::int64_t uid, int seconds) {
   tx_.Exec("UPDATE players SET speed_count_down = ? WHERE uid = ?", {I(seconds), I(uid)});
 }
 
+void Players::SetWechatQrcode(std::int64_t uid, const std::string& address) {
+  tx_.Exec("UPDATE players SET wechat_qrcode = ? WHERE uid = ?", {address, I(uid)});
+}
+
 void Players::SetBanned(std::int64_t uid, bool banned, const std::string& reason) {
   tx_.Exec("UPDATE players SET banned = ?, ban_reason = ? WHERE uid = ?",
            {I(banned ? 1 : 0), banned ? reason : std::string(), I(uid)});

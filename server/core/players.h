@@ -72,6 +72,7 @@ class Players {
   void SetCoins(std::int64_t uid, const std::string& coins);
   void SetLuckyBox(std::int64_t uid, int lucky_box);
   void SetSpeedCountDown(std::int64_t uid, int seconds);
+  void SetWechatQrcode(std::int64_t uid, const std::string& address);
   void SetBanned(std::int64_t uid, bool banned, const std::string& reason);
   void SetAccount(std::int64_t uid, const std::string& tp_id, const std::string& tp_name,
                   const std::string& tp_icon, const std::string& tp_type);

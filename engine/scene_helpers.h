@@ -64,7 +64,8 @@ class Timer {
   // Runs `task` once, `delay` seconds of game time later (0 = a later frame), as a routine of
   // `component`: if the component is destroyed or its object deactivated first, the task never
   // runs. Records the component as the engine's most recent timer behaviour. A null component
-  // or one that cannot run routines is refused (reported; empty handle). The handle can cancel.
+  // is refused (empty handle); one that cannot run routines is refused and reported (empty
+  // handle). The handle can cancel.
   static RoutineHandle Schedule(Component* component, float delay, Task task);
 
   // The component most recently passed to Schedule in this engine (nullptr if none or gone).

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "protocol/hex.h"
+
 namespace protocol {
 namespace {
 
@@ -52,13 +54,6 @@ std::string Crypt(std::string_view key, const unsigned char* in, std::size_t siz
   }
   out.resize(static_cast<std::size_t>(written + tail));
   return out;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -113,7 +108,7 @@ std::vector<std::uint8_t> AESEncryption::HexStringToByteArray(std::string_view h
   for (std::size_t i = 0; i < hex.size(); ++i) {
     const char c = hex[i];
     if (c == ' ') continue;
-    const int v = HexValue(c);
+    const int v = HexDigitValue(c);
     if (v < 0) {
       throw CodecError("not a hexadecimal digit at position " + std::to_string(i));
     }

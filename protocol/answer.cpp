@@ -9,6 +9,7 @@ std::optional<Answer> ParseAnswer(std::string_view text, std::string* error) {
     if (error) *error = std::move(why);
     return std::nullopt;
   };
+  if (!json_fields::NestingWithin(text)) return fail("the answer is nested too deeply");
   nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded()) return fail("the answer is not JSON");
   if (!doc.is_object()) return fail("the answer is not a JSON object");

@@ -21,7 +21,8 @@ struct Answer {
 };
 
 // Reads an answer text. Absent (with a description in `error`, when given) when the text is
-// not a JSON object or has no integer "code" (a numeric string is accepted). A missing or
+// not a JSON object, is nested more deeply than json_fields::kMaxNesting or has no integer
+// "code" (a numeric string is accepted). A missing or
 // non-text "msg" reads as "", a missing "data" as null.
 std::optional<Answer> ParseAnswer(std::string_view text, std::string* error = nullptr);
 

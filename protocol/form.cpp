@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "protocol/hex.h"
+
 namespace protocol {
 namespace {
 
@@ -18,13 +20,6 @@ constexpr std::array<bool, 256> kUnreserved = [] {
 
 bool Unreserved(unsigned char c) {
   return kUnreserved[c];
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -61,8 +56,8 @@ std::optional<std::string> FormUnescape(std::string_view text) {
     if (c == '+') {
       *dst++ = ' ';
     } else if (c == '%') {
-      const int hi = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
-      const int lo = i + 2 < text.size() ? HexValue(text[i + 2]) : -1;
+      const int hi = i + 1 < text.size() ? HexDigitValue(text[i + 1]) : -1;
+      const int lo = i + 2 < text.size() ? HexDigitValue(text[i + 2]) : -1;
       if (hi < 0 || lo < 0) return std::nullopt;
       *dst++ = static_cast<char>((hi << 4) | lo);
       i += 2;

@@ -92,6 +92,38 @@ bool ToInteger(const J& v, std::int64_t& out) {
 
 }  // namespace detail
 
+// The deepest nesting of arrays and objects accepted in a JSON text that comes from outside.
+// The parser itself copes with any depth, but copying, comparing or writing a value recurses
+// once per level, so a text of a few hundred kilobytes of brackets would exhaust the stack.
+// No record of the protocol comes close to this.
+inline constexpr int kMaxNesting = 64;
+
+// True when no array or object in the JSON text `text` lies more than `maxDepth` levels deep.
+// Brackets inside strings do not count; the text need not be valid JSON.
+inline bool NestingWithin(std::string_view text, int maxDepth = kMaxNesting) {
+  int depth = 0;
+  bool inString = false;
+  bool escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 // The member `name` of `object`: the exact name first, then any letter case. Null when
 // `object` is not an object or has no such member.
 template <typename J>

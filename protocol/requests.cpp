@@ -35,6 +35,7 @@ std::optional<nlohmann::ordered_json> ReadRequestParam(std::string_view key, con
   std::string why;
   const std::optional<std::string> text = AESEncryption::TryDecrypt(key, *param, &why);
   if (!text) return fail("\"param\" does not decrypt: " + why);
+  if (!json_fields::NestingWithin(*text)) return fail("\"param\" is nested too deeply");
   nlohmann::ordered_json doc =
       nlohmann::ordered_json::parse(*text, nullptr, /*allow_exceptions=*/false);
   if (doc.is_discarded() || !doc.is_object()) return fail("\"param\" is not a JSON object");

@@ -260,8 +260,8 @@ FormFields RequestForm(std::string_view key, const T& request,
 }
 
 // The server's side: the decrypted and parsed "param" of a form body. Absent, with a
-// description in `error` when given, when the field is missing, does not decrypt or is not
-// a JSON object.
+// description in `error` when given, when the field is missing, does not decrypt, is nested
+// more deeply than json_fields::kMaxNesting or is not a JSON object.
 std::optional<nlohmann::ordered_json> ReadRequestParam(std::string_view key, const FormFields& form,
                                                        std::string* error = nullptr);
 

@@ -230,6 +230,9 @@ TEST(ProtocolRequests, FormRoundTripThroughTheServerSide) {
       {"not hex", {{"param", "zz"}}},
       {"not JSON", {{"param", AESEncryption::Encrypt(key, "hello")}}},
       {"not an object", {{"param", AESEncryption::Encrypt(key, "[1]")}}},
+      {"nested too deeply",
+       {{"param", AESEncryption::Encrypt(key, R"({"uid":)" + std::string(30000, '[') +
+                                                  std::string(30000, ']') + "}")}}},
       {"other key", RequestForm("abcdefghijklmnop", UidRequest{1})},
   };
   for (const auto& b : bad) {

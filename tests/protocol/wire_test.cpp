@@ -5,6 +5,7 @@
 
 #include "protocol/answer.h"
 #include "protocol/form.h"
+#include "protocol/json_fields.h"
 #include "protocol/network_url.h"
 #include "protocol/settings.h"
 
@@ -69,13 +70,32 @@ TEST(ProtocolAnswer, ReadsCodeMsgAndData) {
 }
 
 TEST(ProtocolAnswer, UnreadableAnswers) {
-  for (const char* text : {"", "not json", "[1,2]", "\"code\"", R"({"msg":"x"})",
-                           R"({"code":"one"})", R"({"code":1.5})", R"({"code":null})",
-                           R"({"code":1)", "<html>500</html>", R"({"code":99999999999})"}) {
+  // Brackets nested deeply enough to exhaust the stack when the value is copied.
+  const std::string deep =
+      R"({"code":1,"msg":"","data":)" + std::string(200000, '[') + std::string(200000, ']') + "}";
+  for (const std::string text :
+       {"", "not json", "[1,2]", "\"code\"", R"({"msg":"x"})", R"({"code":"one"})",
+        R"({"code":1.5})", R"({"code":null})", R"({"code":1)", "<html>500</html>",
+        R"({"code":99999999999})", deep.c_str()}) {
     std::string error;
-    EXPECT_FALSE(protocol::ParseAnswer(text, &error)) << text;
-    EXPECT_FALSE(error.empty()) << text;
+    EXPECT_FALSE(protocol::ParseAnswer(text, &error)) << text.substr(0, 40);
+    EXPECT_FALSE(error.empty()) << text.substr(0, 40);
   }
+}
+
+TEST(ProtocolAnswer, NestingLimitCountsOnlyBracketsOutsideStrings) {
+  using protocol::json_fields::kMaxNesting;
+  using protocol::json_fields::NestingWithin;
+  const auto nested = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+  };
+  EXPECT_TRUE(NestingWithin(nested(kMaxNesting)));
+  EXPECT_FALSE(NestingWithin(nested(kMaxNesting + 1)));
+  // Brackets in strings, escaped quotes included, are text.
+  const std::string inText = "{\"a\":\"\\\"" + std::string(500, '{') + "\"}";
+  EXPECT_TRUE(NestingWithin(inText));
+  EXPECT_TRUE(protocol::ParseAnswer(R"({"code":1,"msg":"[[[{{{","data":{"a":[{"b":[]}]}})"));
 }
 
 TEST(ProtocolAnswer, WritesMembersInOrder) {

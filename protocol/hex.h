@@ -1,0 +1,14 @@
+// One hexadecimal digit, as the codec and the form escapes read it.
+#pragma once
+
+namespace protocol {
+
+// The value of the hexadecimal digit `c` (either case), or -1 for any other character.
+constexpr int HexDigitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace protocol

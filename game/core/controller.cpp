@@ -71,16 +71,19 @@ void Controller::UpdateDataFormService() {
   UserData& data = UserData::Of(engine());
   isViewExchange = data.isViewExchange;
 
-  const std::string& reward = data.MergeNextReward;
+  // The first two parts of the text split at '#'.
+  const std::string_view reward = data.MergeNextReward;
   const auto hash = reward.find('#');
+  const auto end = hash == std::string_view::npos ? hash : reward.find('#', hash + 1);
   int plain = 0;
   int extra = 0;
-  if (hash != std::string::npos && ParseInt(std::string_view(reward).substr(0, hash), plain) &&
-      ParseInt(std::string_view(reward).substr(hash + 1), extra)) {
+  if (hash != std::string_view::npos && ParseInt(reward.substr(0, hash), plain) &&
+      ParseInt(reward.substr(hash + 1, end == std::string_view::npos ? end : end - hash - 1),
+               extra)) {
     MergeNextReward = plain;
     MergeNextExtraReward = extra;
   } else {
-    engine().Log("Controller: level-up reward \"" + reward +
+    engine().Log("Controller: level-up reward \"" + std::string(reward) +
                  "\" is not two integers joined by '#'; the reward is left unchanged");
   }
 

@@ -146,6 +146,27 @@ TEST(CoreController, MalformedRewardAndCoinTextsKeepTheFieldsAndAreReported) {
   EXPECT_TRUE(world.Logged("level-up reward"));
 }
 
+TEST(CoreController, LevelUpRewardIsTheFirstTwoPartsOfTheText) {
+  struct Case {
+    const char* text;
+    int plain;  // 9 and 8: the fields were kept
+    int extra;
+  };
+  for (const Case& c :
+       {Case{"30#60", 30, 60}, Case{"30#60#90", 30, 60}, Case{" 7 #+8", 7, 8}, Case{"30", 9, 8},
+        Case{"30#", 9, 8}, Case{"a#1", 9, 8}, Case{"", 9, 8}, Case{"1#99999999999", 9, 8}}) {
+    CoreWorld world;
+    world.SetPlayer(0, -1);
+    world.data().MergeNextReward = c.text;
+    auto* controller = world.eng->CreateObject("c")->AddComponent<Controller>();
+    controller->MergeNextReward = 9;
+    controller->MergeNextExtraReward = 8;
+    controller->UpdateDataFormService();
+    EXPECT_EQ(controller->MergeNextReward, c.plain) << c.text;
+    EXPECT_EQ(controller->MergeNextExtraReward, c.extra) << c.text;
+  }
+}
+
 TEST(CoreController, StartBuildsTheBoardAndTheShop) {
   CoreWorld world;
   world.FillShop(88);

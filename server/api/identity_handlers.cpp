@@ -36,7 +36,9 @@ const Texts& T() {
 // The device id of the start-up's "device" text, or absent when it is missing or malformed.
 std::optional<std::string> DeviceId(const Context& ctx) {
   auto device = protocol::FindFormField(ctx.form, "device");
-  if (!device || device->size() > 8192) return std::nullopt;
+  if (!device || device->size() > 8192 || core::JsonDepth(*device) > core::kMaxJsonDepth) {
+    return std::nullopt;
+  }
   const auto j = nlohmann::json::parse(*device, nullptr, false);
   if (!j.is_object()) return std::nullopt;
   const auto* id = protocol::json_fields::FindMember(j, "deviceId");
@@ -96,6 +98,7 @@ Answer AppStart(Context& ctx) {
 
 Answer Login(Context& ctx) {
   const std::string text = ctx.String("userInfo");
+  if (core::JsonDepth(text) > core::kMaxJsonDepth) throw BadInput("\"userInfo\" nests too deeply");
   const auto inner = nlohmann::json::parse(text, nullptr, false);
   if (!inner.is_object()) throw BadInput("\"userInfo\" is not a JSON object text");
   Context view{ctx.path,        ctx.uid,      inner,      ctx.form,   ctx.language_code,

@@ -1,5 +1,6 @@
 #include "server/core/router.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace server::core {
@@ -44,6 +45,31 @@ bool IsDecimalText(std::string_view text) {
     if (c < '0' || c > '9') return false;
   }
   return true;
+}
+
+int JsonDepth(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool in_string = false, escaped = false;
+  for (char c : text) {
+    if (in_string) {
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        in_string = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
 }
 
 std::string Context::PictureUrl(std::string_view file) const {

@@ -159,4 +159,10 @@ bool IsGuid(std::string_view text);
 // True for a non-empty text of decimal digits only.
 bool IsDecimalText(std::string_view text);
 
+// The deepest nesting of arrays and objects in a JSON text (strings are skipped). Texts from
+// outside are checked against kMaxJsonDepth before they are parsed: the JSON library writes
+// and compares values recursively, so a very deep text would exhaust the stack.
+int JsonDepth(std::string_view text);
+inline constexpr int kMaxJsonDepth = 32;
+
 }  // namespace server::core

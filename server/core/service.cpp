@@ -257,6 +257,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   if (!param) return Plain(400, "the form has no \"param\" field");
   auto text = protocol::AESEncryption::TryDecrypt(config_.server.aes_key, *param, &error);
   if (!text) return Plain(400, "\"param\" cannot be decrypted: " + error);
+  if (JsonDepth(*text) > kMaxJsonDepth) return Plain(400, "\"param\" nests too deeply");
   const nlohmann::json request = nlohmann::json::parse(*text, nullptr, false);
   if (request.is_discarded() || !request.is_object()) {
     return Plain(400, "\"param\" is not a JSON object");
@@ -381,7 +382,9 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
 }
 
 Reply Service::HandleSignIn(const IncomingRequest& request) {
-  const auto body = nlohmann::json::parse(request.body, nullptr, false);
+  const auto body = JsonDepth(request.body) > kMaxJsonDepth
+                        ? nlohmann::json(nullptr)
+                        : nlohmann::json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object() || !body.contains("name") ||
       !body["name"].is_string() || !body.contains("password") || !body["password"].is_string()) {
     return Plain(400, "expected a JSON object {\"name\", \"password\"} of two texts");

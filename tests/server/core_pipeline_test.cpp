@@ -88,6 +88,8 @@ TEST(CorePipelineTest, BadInputGetsHttp400WithOneLineAndChangesNothing) {
        Param("0123456789abcdef", json{{"uid", p.uid}, {"uuid", uuid}}.dump())},
       {"not JSON", "/test/claim", Param(key, "uid=1")},
       {"JSON but not an object", "/test/claim", Param(key, "[1,2]")},
+      {"nested too deeply", "/test/claim",
+       Param(key, R"({"uid":1,"x":)" + std::string(12000, '[') + std::string(12000, ']') + "}")},
       {"uid missing", "/test/claim", request({{"uid", nullptr}})},
       {"uid of the wrong type", "/test/claim", request({{"uid", json::array()}})},
       {"uid not a number", "/test/claim", request({{"uid", "twelve"}})},

@@ -13,24 +13,19 @@ void SetLabel(const engine::WeakRef<engine::Text>& label, const std::string& tex
 
 void Reminder::BindButtons() {
   const engine::WeakRef<Reminder> self(this);
-  if (engine::GameObject* ok = OKButton.get()) {
-    engine::Button* button = ok->GetComponent<engine::Button>();
-    if (button && bound_ok_.get() != button) {
-      button->onClick.AddListener([self] {
-        if (Reminder* r = self.get()) r->OK();
-      });
-      bound_ok_ = button;
-    }
-  }
-  if (engine::GameObject* close = closeButton.get()) {
-    engine::Button* button = close->GetComponent<engine::Button>();
-    if (button && bound_close_.get() != button) {
-      button->onClick.AddListener([self] {
-        if (Reminder* r = self.get()) r->Close();
-      });
-      bound_close_ = button;
-    }
-  }
+  // Binds the Button of `object` to `press` unless that very button is bound already.
+  const auto bind = [&self](const engine::WeakRef<engine::GameObject>& object,
+                            engine::WeakRef<engine::Button>& bound, void (Reminder::*press)()) {
+    engine::GameObject* o = object.get();
+    engine::Button* button = o ? o->GetComponent<engine::Button>() : nullptr;
+    if (!button || bound.get() == button) return;
+    button->onClick.AddListener([self, press] {
+      if (Reminder* r = self.get()) (r->*press)();
+    });
+    bound = button;
+  };
+  bind(OKButton, bound_ok_, &Reminder::OK);
+  bind(closeButton, bound_close_, &Reminder::Close);
 }
 
 void Reminder::Show(const std::string& contentKey, Action okCallback,

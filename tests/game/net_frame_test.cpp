@@ -17,20 +17,10 @@ namespace {
 using game::CommunicateState;
 using game::CommunicationCenter;
 using game::MessageTitle;
-using game::testing::NetWorld;
 using testing_support::ScriptedHttpServer;
 
-class FrameWorld : public NetWorld {
+class FrameWorld : public game::testing::CenterWorld {
  public:
-  FrameWorld() {
-    center = &CommunicationCenter::Instance(engine());
-    wait = engine().CreateObject("WaitPanel");
-    wait->SetActive(false);
-    center->waitPanel = wait;
-    center->reminderPanel = reminder;
-  }
-
-  bool waitShown() const { return wait->activeSelf(); }
   bool timersLeft() const { return engine_ptr()->Find("TimeoutTimer") != nullptr; }
   const engine::Engine* engine_ptr() const { return eng.get(); }
 
@@ -41,9 +31,6 @@ class FrameWorld : public NetWorld {
         protocol::ReadRequestParam(protocol::AESEncryption::DEFAULT_KEY, form.value());
     return param.value();
   }
-
-  CommunicationCenter* center = nullptr;
-  engine::GameObject* wait = nullptr;
 };
 
 // A framed operation with the common shape of answer codes: 1 passes, 0 shows the plain

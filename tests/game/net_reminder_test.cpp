@@ -5,6 +5,8 @@
 
 #include "engine/animation.h"
 #include "engine/localization.h"
+#include "game/net/communication_center.h"
+#include "game/net/net_scene.h"
 #include "game/net/reminder.h"
 #include "game/net/timeout_timer.h"
 #include "support/net_world.h"
@@ -15,8 +17,8 @@ using game::testing::NetWorld;
 
 TEST(NetReminder, ShowSetsTextsButtonsAndActions) {
   NetWorld w;
-  auto* anim = w.reminder->gameObject().AddComponent<engine::Animator>();
-  anim->AddClip("OpenReminder", [](engine::Sequence&, engine::GameObject&) {});
+  auto* anim = w.reminder->gameObject().GetComponent<engine::Animator>();
+  ASSERT_TRUE(anim);
   w.reminder->socialButton->SetActive(true);
   w.reminder->OKButton->SetActive(false);
   w.reminder->ShowTitle("Title");
@@ -71,6 +73,54 @@ TEST(NetReminder, LabelsShowTheTextsAndButtonsAreBoundWhenItStarts) {
   w.reminder->closeButton->GetComponent<engine::Button>()->onClick.Invoke(nullptr);
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(oks, 1);
+}
+
+// The panels of the scene: wired where the operations and the transport look for them,
+// hidden, and while shown they take the presses meant for what lies below them.
+TEST(NetPanels, BuiltPanelsAreWiredHiddenAndStopPressesBelow) {
+  NetWorld w;
+  engine::Engine& e = w.engine();
+  int below = 0;
+  engine::GameObject* under = e.CreateObject("ShopButton");
+  under->SetSize({1080.0f, 1920.0f});
+  under->AddComponent<engine::Image>();
+  under->AddComponent<engine::Button>()->onClick.AddListener([&] { ++below; });
+  const game::NetPanels panels = game::BuildNetPanels(e);
+  auto& center = game::CommunicationCenter::Instance(e);
+  EXPECT_EQ(center.reminderPanel.get(), panels.reminder);
+  EXPECT_EQ(center.waitPanel.get(), panels.waitPanel);
+  EXPECT_EQ(game::ReminderProxy::Instance(e).reminder.get(), panels.reminder);
+  EXPECT_FALSE(panels.reminder->shown());
+  EXPECT_FALSE(panels.waitPanel->activeSelf());
+
+  const auto click = [&](engine::Vec2 world) {
+    const engine::Vec2 screen = e.camera().WorldToScreenPoint(world);
+    e.input().PointerDown(screen);
+    e.input().PointerUp(screen);
+    w.Step();
+  };
+  click({0.0f, 700.0f});
+  EXPECT_EQ(below, 1);
+
+  center.ShowWaitPanel();
+  click({0.0f, 700.0f});
+  EXPECT_EQ(below, 1);
+  center.HideWaitPanel();
+
+  int oks = 0;
+  panels.reminder->Show(
+      "Body", [&] { ++oks; }, "Go", false, nullptr);
+  w.Step();  // the panel starts and binds its buttons
+  click({0.0f, 700.0f});
+  EXPECT_EQ(below, 1);
+  EXPECT_TRUE(panels.reminder->shown());
+  // The OK button, pressed through the pointer routing.
+  const engine::Rect ok = panels.reminder->OKButton->WorldRect();
+  click(ok.center());
+  EXPECT_EQ(oks, 1);
+  EXPECT_FALSE(panels.reminder->shown());
+  click({0.0f, 700.0f});
+  EXPECT_EQ(below, 2);
 }
 
 TEST(NetTimeoutTimer, CountsInRealTimeAndShowsTheRightMessage) {

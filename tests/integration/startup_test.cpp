@@ -13,6 +13,7 @@
 #include "game/core/user_data.h"
 #include "game/net/communication_center.h"
 #include "game/net/net_config.h"
+#include "game/net/net_scene.h"
 #include "game/net/reminder.h"
 #include "tests/server/support/harness.h"
 
@@ -34,13 +35,10 @@ class Game {
     config.protocol.aesKey = server.config().server.aes_key;
     config.AndroidDeviceInfo = server::testing::DeviceText(deviceId);
 
-    engine::GameObject* panel = eng->CreateObject("Reminder");
-    reminder = panel->AddComponent<game::Reminder>();
-    panel->SetActive(false);
-    wait = eng->CreateObject("WaitPanel");
+    const game::NetPanels panels = game::BuildNetPanels(*eng);
+    reminder = panels.reminder;
+    wait = panels.waitPanel;
     center = &CommunicationCenter::Instance(*eng);
-    center->reminderPanel = reminder;
-    center->waitPanel = wait;
   }
 
   // Starts an operation and runs frames until its state leaves Communicating.

@@ -1,5 +1,6 @@
 // A running engine with a fake clock, a localization table, the shared message panel and a
-// scripted HTTP server on loopback, for the tests of the transport and the request frame.
+// scripted HTTP server on loopback, for the tests of the transport and the request frame; and
+// the same with a CommunicationCenter and its waiting panel.
 #pragma once
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include "engine/engine.h"
 #include "engine/localization.h"
 #include "engine/ui.h"
+#include "game/net/communication_center.h"
 #include "game/net/net_config.h"
+#include "game/net/net_scene.h"
 #include "game/net/network_communication.h"
 #include "game/net/reminder.h"
 #include "scripted_http_server.h"
@@ -37,20 +40,8 @@ class NetWorld {
                              {"Convert", "Converted"}});
     NetConfig::Of(*eng).protocol.domainName = server.base();
 
-    engine::GameObject* panel = eng->CreateObject("Reminder");
-    reminder = panel->AddComponent<Reminder>();
-    reminder->TieleText = panel->CreateChild("Title")->AddComponent<engine::Text>();
-    reminder->content = panel->CreateChild("Content")->AddComponent<engine::Text>();
-    engine::GameObject* ok = panel->CreateChild("OK");
-    ok->AddComponent<engine::Button>();
-    reminder->okButtonText = ok->CreateChild("Label")->AddComponent<engine::Text>();
-    reminder->OKButton = ok;
-    engine::GameObject* close = panel->CreateChild("Close");
-    close->AddComponent<engine::Button>();
-    reminder->closeButton = close;
-    reminder->socialButton = panel->CreateChild("Social");
+    reminder = CreateReminderPanel(*eng);
     reminder->clickSound = [this] { ++clicks; };
-    panel->SetActive(false);
     ReminderProxy::Instance(*eng).reminder = reminder;
   }
 
@@ -93,6 +84,22 @@ class NetWorld {
   Reminder* reminder = nullptr;
   int clicks = 0;
   std::vector<std::string> logs;
+};
+
+// A NetWorld with a CommunicationCenter wired to the message panel and to a waiting panel.
+class CenterWorld : public NetWorld {
+ public:
+  CenterWorld() {
+    center = &CommunicationCenter::Instance(engine());
+    wait = CreateWaitPanel(engine());
+    center->waitPanel = wait;
+    center->reminderPanel = reminder;
+  }
+
+  bool waitShown() const { return wait->activeSelf(); }
+
+  CommunicationCenter* center = nullptr;
+  engine::GameObject* wait = nullptr;
 };
 
 }  // namespace game::testing

@@ -1,6 +1,6 @@
-// The world of the operation tests: a NetWorld with a CommunicationCenter wired to the message
-// panel and a waiting panel, a known player (uid 42), and the table of every framed operation
-// with its request, a complete successful answer and what that answer stores.
+// The world of the operation tests: a CenterWorld with a known player (uid 42), and the table
+// of every framed operation with its request, a complete successful answer and what that
+// answer stores.
 #pragma once
 
 #include <functional>
@@ -19,14 +19,9 @@
 
 namespace game::testing {
 
-class OpsWorld : public NetWorld {
+class OpsWorld : public CenterWorld {
  public:
   OpsWorld() {
-    center = &CommunicationCenter::Instance(engine());
-    wait = engine().CreateObject("WaitPanel");
-    wait->SetActive(false);
-    center->waitPanel = wait;
-    center->reminderPanel = reminder;
     game::UserInfo player;
     player.uid = 42;
     player.token = "tok-0";
@@ -36,7 +31,6 @@ class OpsWorld : public NetWorld {
   }
 
   UserData& store() { return UserData::Of(engine()); }
-  bool waitShown() const { return wait->activeSelf(); }
 
   // Answers the next request with `code`, `msg` and `data`.
   void Answer(int code, const std::string& msg = "", const nlohmann::json& data = {}) {
@@ -51,9 +45,6 @@ class OpsWorld : public NetWorld {
     const auto param = protocol::ReadRequestParam(protocol::AESEncryption::DEFAULT_KEY, Form(i));
     return param ? param->dump() : "<unreadable>";
   }
-
-  CommunicationCenter* center = nullptr;
-  engine::GameObject* wait = nullptr;
 };
 
 struct Operation {

@@ -62,6 +62,8 @@ Reminder* CreateReminderPanel(engine::Engine& engine, std::string name) {
 
   panel->AddComponent<engine::Animator>()->AddClip(
       std::string(Reminder::kOpenClip), [](engine::Sequence& s, engine::GameObject& o) {
+        // The panel also opens while the game is paused (a save that failed on pause).
+        s.SetIgnoreTimeScale(true);
         o.SetLocalScale({0.8f, 0.8f, 1.0f});
         s.Append(engine::DoScale(o, 1.0f, 0.2f).SetEase(engine::Ease::OutBack));
       });

@@ -121,6 +121,14 @@ TEST(NetPanels, BuiltPanelsAreWiredHiddenAndStopPressesBelow) {
   EXPECT_FALSE(panels.reminder->shown());
   click({0.0f, 700.0f});
   EXPECT_EQ(below, 2);
+
+  // The opening clip plays on real time: a paused game still sees the whole panel.
+  e.SetTimeScale(0.0);
+  panels.reminder->Show("Paused", nullptr, "Ok", false, nullptr);
+  EXPECT_LT(panels.reminder->gameObject().localScale().x, 1.0f);
+  w.Elapse(0.5);
+  w.Elapse(0.0);
+  EXPECT_FLOAT_EQ(panels.reminder->gameObject().localScale().x, 1.0f);
 }
 
 TEST(NetTimeoutTimer, CountsInRealTimeAndShowsTheRightMessage) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/json_read.h"
+#include "protocol/json_fields.h"
 
 namespace game {
 
@@ -33,6 +34,10 @@ bool IsBlank(std::string_view text) {
 // null value and no error.
 json ParseText(std::string_view text, std::string_view what, std::string& error) {
   if (IsBlank(text)) return nullptr;
+  if (!protocol::json_fields::NestingWithin(text)) {
+    AddError(error, std::string(what) + " is nested too deeply");
+    return nullptr;
+  }
   json parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
     AddError(error, std::string(what) + " is not valid JSON");

@@ -36,6 +36,13 @@ TEST(CoreGameInfoText, EmptyNullAndUnusableTextsGiveNoBoard) {
     EXPECT_FALSE(read.value.has_value()) << c.text;
     EXPECT_EQ(!read.error.empty(), c.reportsError) << c.text;
   }
+  // A board nested a hundred thousand levels deep is refused before it is parsed, instead of
+  // exhausting the stack when the value is copied.
+  const std::string deep =
+      "{\"listCars\":" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  auto read = ReadGameInfo(deep);
+  EXPECT_FALSE(read.value.has_value());
+  EXPECT_NE(read.error.find("nested too deeply"), std::string::npos) << read.error;
 }
 
 TEST(CoreGameInfoText, MissingListsAreEmptyAndMembersMatchByName) {

@@ -14,6 +14,7 @@
 #include "protocol/requests.h"
 #include "server/api/account_pages.h"
 #include "server/api/account_store.h"
+#include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/core/router.h"
 #include "server/rules/account_rules.h"
@@ -29,7 +30,7 @@ using Json = nlohmann::ordered_json;
 // ---------------------------------------------------------------------------------------------
 // Texts the player sees (Chinese for language code 0, English otherwise).
 
-const AccountText kLoginFirst{"请先登入帐号", "Please log in first."};
+const AccountText kLoginFirst{"请先登录账号", "Please log in first."};
 const AccountText kNotEnoughGold{"金条不足", "You do not have enough gold bars."};
 const AccountText kCashoutClosed{"提现暂停服务，请稍后再试", "Cash-out is closed for now."};
 const AccountText kNotOffered{"此提现项目已下架，请重新选择",
@@ -44,11 +45,11 @@ const AccountText kDailyGold{"今日此平台的提现额度已用完，请明�
 const AccountText kTooManyPending{"您尚有提现申请在审核中，请待审核完成后再申请",
                                   "You have cash-out requests under review. Please wait until "
                                   "they are reviewed."};
-const AccountText kSubmitted{"提现申请已提交，审核通过后将于 1 至 3 个工作天内到帐",
+const AccountText kSubmitted{"提现申请已提交，审核通过后将于 1 至 3 个工作日内到账",
                              "Your cash-out request has been submitted. Once it is approved, "
                              "the payment arrives within 1 to 3 working days."};
 const AccountText kUnderReview{"审核中", "Under review"};
-const AccountText kPaid{"已到帐", "Paid"};
+const AccountText kPaid{"已到账", "Paid"};
 
 const AccountText kOwnCode{"不能输入自己的邀请码", "You cannot enter your own invitation code."};
 const AccountText kAlreadyInvited{"您已经输入过邀请码",
@@ -64,12 +65,12 @@ const AccountText& BadAccountText(rules::AccountFormat format) {
                                   "Please enter a valid e-mail address."};
   static const AccountText kWechat{"请输入正确的微信号或手机号",
                                    "Please enter a valid WeChat id or phone number."};
-  static const AccountText kPost{"请输入 14 位数的邮局帐号及户名",
+  static const AccountText kPost{"请输入 14 位数的邮局账号及户名",
                                  "Please enter the 14-digit post office account and the holder's "
                                  "name."};
   static const AccountText kOctopus{"请输入 8 或 9 位数的八达通卡号",
                                     "Please enter the 8 or 9 digits of your Octopus card."};
-  static const AccountText kText{"请输入收款帐号", "Please enter the receiving account."};
+  static const AccountText kText{"请输入收款账号", "Please enter the receiving account."};
   switch (format) {
     case rules::AccountFormat::Email:
       return kEmail;
@@ -97,10 +98,10 @@ const ReasonName kReasonNames[] = {
     {"wheel", {"幸运转盘", "Lucky wheel"}},
     {"sign_in", {"每日签到", "Daily sign-in"}},
     {"task", {"任务奖励", "Task reward"}},
-    {"video", {"观看影片", "Video reward"}},
-    {"video_offer", {"观看影片", "Video reward"}},
+    {"video", {"观看视频", "Video reward"}},
+    {"video_offer", {"观看视频", "Video reward"}},
     {"speed_up", {"购买加速", "Speed-up"}},
-    {"claw", {"抓车机", "Claw machine"}},
+    {"claw", {"抓娃娃机", "Claw machine"}},
     {"flying_gift", {"飞行礼物", "Flying gift"}},
     {"box", {"礼盒", "Gift box"}},
     {kCashoutReason, {"提现", "Cash-out"}},
@@ -188,12 +189,6 @@ std::string LocalTimeText(const rules::TimeZone& zone, std::int64_t utc) {
                 month, day, static_cast<int>(secs / 3600), static_cast<int>(secs / 60 % 60),
                 static_cast<int>(secs % 60));
   return buf;
-}
-
-core::Player LoadPlayer(const core::Context& ctx) {
-  std::optional<core::Player> player = ctx.players().Find(ctx.uid);
-  if (!player) throw core::BadInput("unknown player");
-  return std::move(*player);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "protocol/records.h"
+#include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
 #include "server/rules/progress.h"
@@ -19,25 +20,6 @@ using rules::TaskEvent;
 namespace texts = rules::texts;
 
 constexpr std::size_t kMaxAttributionBytes = 2048;
-
-core::Player LoadPlayer(core::Context& ctx) {
-  auto player = ctx.players().Find(ctx.uid);
-  if (!player) throw core::BadInput("unknown player");
-  return *player;
-}
-
-void Record(core::Context& ctx, TaskEvent event, std::int64_t count = 1) {
-  rules::RecordTaskProgress(ctx.tx, ctx.rules, ctx.uid, event, count, ctx.now);
-}
-
-// Writes what a reward request decided, keyed by its request id.
-void RecordReward(core::Context& ctx, std::string_view kind, std::int64_t item, int reward_type,
-                  std::int64_t amount) {
-  ctx.tx.Exec(
-      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
-}
 
 core::Answer UserGameInfo(core::Context& ctx) {
   core::Player p = LoadPlayer(ctx);
@@ -86,8 +68,8 @@ core::Answer SaveGameInfo(core::Context& ctx) {
   game.lucky_box = static_cast<int>(ctx.Int("boxNum", 0, 1'000'000));
 
   if (!levels.empty() && p.goods_info) {
-    Record(ctx, TaskEvent::kPurchase,
-           rules::PurchasesBetween(rules::ShopLevels(*p.goods_info), levels));
+    RecordTaskEvent(ctx, TaskEvent::kPurchase,
+                    rules::PurchasesBetween(rules::ShopLevels(*p.goods_info), levels));
   }
   ctx.players().SaveGame(ctx.uid, game, ctx.now);
   return core::Answer::Ok();
@@ -108,7 +90,7 @@ core::Answer UpdateLevel(core::Context& ctx) {
   }
   ctx.players().SetUserLevel(ctx.uid, level);
   RecordReward(ctx, "level_up", level, doubled ? 1 : 0, gold);
-  Record(ctx, TaskEvent::kLevelUp);
+  RecordTaskEvent(ctx, TaskEvent::kLevelUp);
   return core::Answer::Ok(protocol::ToJson(protocol::UpdateLevelData{
       rules::NextRewardText(ctx.rules.level_up, level), ctx.rules.flying_gift.reward_seconds}));
 }
@@ -139,7 +121,7 @@ core::Answer UseSpeed(core::Context& ctx) {
   const int seconds = type == 1 ? r.video_seconds : r.gold_seconds;
   ctx.players().SetSpeedCountDown(ctx.uid, std::max(0, p.speed_count_down) + seconds);
   RecordReward(ctx, "speed_up", type, type, seconds);
-  Record(ctx, TaskEvent::kSpeedUp);
+  RecordTaskEvent(ctx, TaskEvent::kSpeedUp);
   return core::Answer::Ok();
 }
 
@@ -155,7 +137,7 @@ core::Answer BoxReward(core::Context& ctx) {
   }
   rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, rules::kFlyingGiftCounter, ctx.now);
   RecordReward(ctx, "flying_gift", 0, 0, ctx.rules.flying_gift.reward_seconds);
-  Record(ctx, TaskEvent::kFlyingGift);
+  RecordTaskEvent(ctx, TaskEvent::kFlyingGift);
   return core::Answer::Ok();
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "protocol/records.h"
+#include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
 #include "server/rules/decisions.h"
@@ -14,24 +15,6 @@ namespace {
 
 using rules::TaskEvent;
 namespace texts = rules::texts;
-
-core::Player LoadPlayer(core::Context& ctx) {
-  auto player = ctx.players().Find(ctx.uid);
-  if (!player) throw core::BadInput("unknown player");
-  return *player;
-}
-
-void Record(core::Context& ctx, TaskEvent event) {
-  rules::RecordTaskProgress(ctx.tx, ctx.rules, ctx.uid, event, 1, ctx.now);
-}
-
-void RecordReward(core::Context& ctx, std::string_view kind, std::int64_t item, int reward_type,
-                  std::int64_t amount) {
-  ctx.tx.Exec(
-      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
-}
 
 int Used(core::Context& ctx, std::string_view counter) {
   return rules::DailyUsed(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
@@ -72,7 +55,7 @@ core::Answer WheelSpin(core::Context& ctx) {
   }
   const int used = rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, rules::kWheelCounter, ctx.now);
   RecordReward(ctx, "wheel", slot.id, static_cast<int>(slot.reward_type), slot.reward_num);
-  Record(ctx, TaskEvent::kSpin);
+  RecordTaskEvent(ctx, TaskEvent::kSpin);
   return core::Answer::Ok(
       protocol::ToJson(protocol::TurnTableRewardData{SlotRecord(ctx, slot), used, w.spins_per_day}),
       texts::Fill(ctx.Text(texts::kWheelWon), "", ctx.Text(slot.name)));
@@ -123,7 +106,7 @@ core::Answer Sign(core::Context& ctx) {
       "position = excluded.position, total = rules_sign_in.total + 1",
       {ctx.uid, state.last_day, std::int64_t{state.position}});
   RecordReward(ctx, "sign_in", day, 1, reward);
-  Record(ctx, TaskEvent::kSignIn);
+  RecordTaskEvent(ctx, TaskEvent::kSignIn);
   return core::Answer::Ok({}, texts::Fill(ctx.Text(texts::kSigned), std::to_string(reward)));
 }
 
@@ -225,7 +208,7 @@ core::Answer VideoReward(core::Context& ctx) {
   }
   rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
   RecordReward(ctx, "video_offer", offer->type, offer->reward_type, offer->reward);
-  Record(ctx, TaskEvent::kVideoOffer);
+  RecordTaskEvent(ctx, TaskEvent::kVideoOffer);
   return core::Answer::Ok(
       {}, texts::Fill(ctx.Text(texts::kVideoReward), std::to_string(offer->reward)));
 }
@@ -257,7 +240,7 @@ core::Answer ClawPlay(core::Context& ctx) {
   const int car = rules::DrawClawCar(c, p.user_level, ctx.random.engine());
   rules::AddDailyUse(ctx.tx, ctx.rules, ctx.uid, counter, ctx.now);
   RecordReward(ctx, "claw", car, type, by_gold ? c.gold_price : 0);
-  Record(ctx, TaskEvent::kClawPlay);
+  RecordTaskEvent(ctx, TaskEvent::kClawPlay);
   return core::Answer::Ok(protocol::ToJson(protocol::GrabRewardData{car}));
 }
 

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "protocol/aes_encryption.h"
+#include "server/rules/local_text.h"
 
 namespace server::core {
 namespace {
@@ -143,13 +144,9 @@ void Validate(const ServerSettings& s) {
   if (!known) throw ConfigError("server.log_level: one of trace, debug, info, warn, error, off");
 }
 
+// Every text value is written as a TOML string, control characters escaped.
 std::string Quote(const std::string& text) {
-  std::string out = "\"";
-  for (char c : text) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
-  }
-  return out + "\"";
+  return rules::TomlQuote(text);
 }
 
 }  // namespace

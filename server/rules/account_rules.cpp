@@ -35,7 +35,7 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
     p.icon = "payout_paypal.png";
     p.title = {"PayPal", "PayPal"};
     p.describe = {
-        "请输入您的 PayPal 帐号（电子邮件地址）。提现申请经审核后 1 至 3 个工作天内到帐。",
+        "请输入您的 PayPal 账号（电子邮件地址）。提现申请经审核后 1 至 3 个工作日内到账。",
         "Enter your PayPal account (its e-mail address). Approved requests are paid "
         "within 1 to 3 working days."};
     p.detitle = {"PayPal 提现", "Cash out to PayPal"};
@@ -71,7 +71,7 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
     p.card_id = 13;
     p.icon = "payout_postoffice.png";
     p.title = {"中华邮政", "Chunghwa Post"};
-    p.describe = {"请输入 14 位数的邮局帐号及户名。户名须与帐户登记的姓名相同，否则无法入帐。",
+    p.describe = {"请输入 14 位数的邮局账号及户名。户名须与账户登记的姓名相同，否则无法入账。",
                   "Enter your 14-digit post office account number and the account holder's "
                   "name. The name must match the account, or the payment cannot be made."};
     p.detitle = {"邮局提现", "Cash out to a post office account"};
@@ -357,40 +357,11 @@ void ReadPrivacy(const toml::table& t, PrivacyPage& out) {
 // Writing TOML
 
 std::string Quote(std::string_view text) {
-  std::string out = "\"";
-  for (char c : text) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-          static const char* hex = "0123456789ABCDEF";
-          out += "\\u00";
-          out += hex[(c >> 4) & 0xf];
-          out += hex[c & 0xf];
-        } else {
-          out += c;
-        }
-    }
-  }
-  return out + "\"";
+  return TomlQuote(text);
 }
 
 std::string Local(const AccountText& t) {
-  return "{ zh = " + Quote(t.zh) + ", en = " + Quote(t.en) + " }";
+  return TomlLocalText(t);
 }
 
 const char* Bool(bool b) {
@@ -612,17 +583,17 @@ AccountRules DefaultAccountRules() {
   r.invite.image = "invite.png";
 
   r.contacts = {
-      {{"客服信箱", "Support"}, "https://velotrix.example.com/support"},
-      {{"Facebook 粉丝专页", "Facebook page"}, "https://www.facebook.com/velotrix"},
+      {{"客服邮箱", "Support"}, "https://velotrix.example.com/support"},
+      {{"Facebook 主页", "Facebook page"}, "https://www.facebook.com/velotrix"},
   };
 
   r.privacy.path = "/privacy";
   r.privacy.name = {"隐私政策", "Privacy Policy"};
   r.privacy.title = {"Velotrix 隐私政策", "Velotrix Privacy Policy"};
   r.privacy.body = {
-      "我们只保存游戏运作所需的资料：装置识别码、游戏进度、金条纪录，以及您登入或提现时提供的帐号。"
-      "\n\n提现申请中的收款帐号只用于付款，不会分享给付款平台以外的任何人。"
-      "\n\n如需删除您的资料，请透过「联络我们」与我们联系。",
+      "我们只保存游戏运行所需的数据：设备识别码、游戏进度、金条记录，以及您登录或提现时提供的账号。"
+      "\n\n提现申请中的收款账号只用于付款，不会分享给付款平台以外的任何人。"
+      "\n\n如需删除您的数据，请通过“联系我们”与我们联系。",
       "We keep only what the game needs to run: a device identifier, your game progress, your "
       "gold bar records and the accounts you give us when you log in or cash out."
       "\n\nThe receiving account of a cash-out request is used only for the payment and is "

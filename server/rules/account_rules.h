@@ -12,6 +12,8 @@
 
 #include <toml++/toml.h>
 
+#include "server/rules/local_text.h"
+
 namespace server::rules {
 
 // A configuration value that cannot be used; the text names the member and the reason.
@@ -21,14 +23,7 @@ class AccountRulesError : public std::runtime_error {
 };
 
 // A text the player sees, in Chinese (language code 0) and English (any other code).
-struct AccountText {
-  std::string zh;
-  std::string en;
-
-  const std::string& In(int language_code) const { return language_code == 0 ? zh : en; }
-
-  bool operator==(const AccountText&) const = default;
-};
+using AccountText = LocalText;
 
 // The payout platforms the game knows, by the number it sends and shows.
 enum class PayoutPlatformKind : int {

@@ -330,39 +330,11 @@ void ReadRules(const toml::table& rules, RulesConfig& c) {
 // --- Writing -------------------------------------------------------------------------------
 
 std::string Quote(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char ch : s) {
-    switch (ch) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      default:
-        if (ch < 0x20 || ch == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-  return out + "\"";
+  return TomlQuote(s);
 }
 
 std::string Text(const LocalText& t) {
-  return "{ zh = " + Quote(t.zh) + ", en = " + Quote(t.en) + " }";
+  return TomlLocalText(t);
 }
 
 class Writer {

@@ -27,16 +27,6 @@ inline constexpr int kCarCount = 88;
 inline constexpr int kMaxCarIndex = kCarCount - 1;
 inline constexpr int kParkingSpaces = 12;
 
-// A text the player sees, in both languages of the game. "languageCode" 0 selects Chinese,
-// every other value English.
-struct LocalText {
-  std::string zh;
-  std::string en;
-
-  const std::string& In(int language_code) const { return language_code == 0 ? zh : en; }
-  bool operator==(const LocalText&) const = default;
-};
-
 // One car on the starting board.
 struct CarPlacement {
   int index = 0;

@@ -103,11 +103,7 @@ class SqliteStore final : public Store {
 
   void Migrate(const std::vector<Migration>& migrations) override {
     std::lock_guard lock(mutex_);
-    owner_.store(std::this_thread::get_id());
-    struct Release {
-      std::atomic<std::thread::id>& owner;
-      ~Release() { owner.store(std::thread::id()); }
-    } release{owner_};
+    const OwnerScope owner(owner_);
     std::set<int> versions;
     for (const auto& m : migrations) {
       if (m.version <= 0) throw StoreError("migration \"" + m.name + "\" has no version");
@@ -286,11 +282,7 @@ class SqliteStore final : public Store {
 
   void RunBatch(const std::vector<Job*>& batch) {
     std::lock_guard lock(mutex_);
-    owner_.store(std::this_thread::get_id());
-    struct Release {
-      std::atomic<std::thread::id>& owner;
-      ~Release() { owner.store(std::thread::id()); }
-    } release{owner_};
+    const OwnerScope owner(owner_);
     if (batch.size() == 1) {
       try {
         Run(*batch.front()->work);
@@ -373,6 +365,19 @@ class SqliteStore final : public Store {
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
   std::atomic<std::thread::id> owner_{};
+  // Marks the calling thread as the one holding mutex_ while it lives, so that a transaction
+  // started inside another on the same thread is refused instead of waiting for itself.
+  struct OwnerScope {
+    explicit OwnerScope(std::atomic<std::thread::id>& owner) : owner_(owner) {
+      owner_.store(std::this_thread::get_id());
+    }
+    ~OwnerScope() { owner_.store(std::thread::id()); }
+    OwnerScope(const OwnerScope&) = delete;
+    OwnerScope& operator=(const OwnerScope&) = delete;
+
+   private:
+    std::atomic<std::thread::id>& owner_;
+  };
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

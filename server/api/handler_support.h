@@ -1,0 +1,36 @@
+// Small helpers shared by the handlers of the game, reward and account paths.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "server/core/router.h"
+#include "server/rules/progress.h"
+
+namespace server::api {
+
+// The request's player; the pipeline has checked its token, so a missing record is bad input.
+inline core::Player LoadPlayer(const core::Context& ctx) {
+  std::optional<core::Player> player = ctx.players().Find(ctx.uid);
+  if (!player) throw core::BadInput("unknown player");
+  return std::move(*player);
+}
+
+// Counts `count` occurrences of `event` towards the player's tasks.
+inline void RecordTaskEvent(const core::Context& ctx, rules::TaskEvent event,
+                            std::int64_t count = 1) {
+  rules::RecordTaskProgress(ctx.tx, ctx.rules, ctx.uid, event, count, ctx.now);
+}
+
+// Writes what a reward request decided, keyed by its request id.
+inline void RecordReward(const core::Context& ctx, std::string_view kind, std::int64_t item,
+                         int reward_type, std::int64_t amount) {
+  ctx.tx.Exec(
+      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
+}
+
+}  // namespace server::api

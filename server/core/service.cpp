@@ -41,9 +41,11 @@ Reply Plain(int status, std::string_view reason) {
   r.status = status;
   r.content_type = "text/plain; charset=utf-8";
   r.body = std::string(reason);
-  // One line: a reason never carries line breaks from the input.
-  std::replace(r.body.begin(), r.body.end(), '\n', ' ');
-  std::replace(r.body.begin(), r.body.end(), '\r', ' ');
+  // One line of text: a reason never carries line breaks or other control bytes from the input.
+  for (char& c : r.body) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) c = ' ';
+  }
   r.body += "\n";
   return r;
 }
@@ -168,22 +170,38 @@ Reply Service::Handle(const IncomingRequest& request) {
   try {
     reply = Dispatch(request, path, query, label, uid, code);
   } catch (const std::exception& e) {
-    log_->error("{{\"path\":\"{}\",\"error\":{}}}", label, nlohmann::json(e.what()).dump());
+    log_->error(
+        "{{\"path\":\"{}\",\"error\":{}}}", label,
+        nlohmann::json(e.what()).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     reply = Plain(500, "internal error");
   }
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  metrics_->Record(label, reply.status, code, seconds);
+  LogRequest(label, request.method, uid, reply.status, code, seconds);
+  return reply;
+}
+
+void Service::RecordRefused(std::string_view method, std::string_view target, int status) {
+  const std::string_view path = target.substr(0, target.find('?'));
+  // Only known paths become labels: a label per arbitrary target would grow without bound.
+  std::string label = "other";
+  if (const Route* route = router_.Find(path)) label = route->path;
+  LogRequest(label, method, 0, status, -1, 0.0);
+}
+
+void Service::LogRequest(std::string_view label, std::string_view method, std::int64_t uid,
+                         int status, int code, double seconds) {
+  metrics_->Record(std::string(label), status, code, seconds);
   if (log_->should_log(spdlog::level::info)) {
+    // The method comes from outside: written through the JSON writer, never as it was sent.
     nlohmann::ordered_json line = {{"path", label},
                                    {"uid", uid},
-                                   {"status", reply.status},
+                                   {"status", status},
                                    {"code", code},
                                    {"ms", std::round(seconds * 1e5) / 100},
-                                   {"method", request.method}};
-    log_->info("{}", line.dump());
+                                   {"method", std::string(method)}};
+    log_->info("{}", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   }
-  return reply;
 }
 
 Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,

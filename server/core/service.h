@@ -57,6 +57,10 @@ class Service {
   // Handles one request completely (runs handlers and the store: call it off the I/O threads).
   Reply Handle(const IncomingRequest& request);
 
+  // Counts and logs a request that the HTTP layer refused before it could be handled (a body
+  // over the limit, headers too large, a malformed request), like every handled one.
+  void RecordRefused(std::string_view method, std::string_view target, int status);
+
   const Config& config() const { return config_; }
   store::Store& store() { return *store_; }
   const Clock& clock() const { return *clock_; }
@@ -72,6 +76,8 @@ class Service {
                        std::int64_t& uid_for_log, int& code_for_log);
   Reply HandleSignIn(const IncomingRequest& request);
   Reply HandleMe(const IncomingRequest& request, std::string_view query);
+  void LogRequest(std::string_view label, std::string_view method, std::int64_t uid, int status,
+                  int code, double seconds);
 
   Config config_;
   std::unique_ptr<store::Store> store_;

@@ -193,6 +193,9 @@ struct HttpServer::Impl {
 
     // Answers a request that cannot be read, then closes the connection.
     void Refuse(bhttp::status status, const std::string& reason) {
+      server_.service.RecordRefused(parser_ ? std::string(parser_->get().method_string()) : "",
+                                    parser_ ? std::string(parser_->get().target()) : "",
+                                    static_cast<int>(status));
       auto response = std::make_shared<bhttp::response<bhttp::string_body>>(status, 11);
       response->set(bhttp::field::server, "velotrix-server");
       response->set(bhttp::field::content_type, "text/plain; charset=utf-8");

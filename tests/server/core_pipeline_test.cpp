@@ -2,6 +2,8 @@
 // HTTP limits, rate limits, /healthz and /metrics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <boost/asio.hpp>
 
 #include <spdlog/sinks/ostream_sink.h>
@@ -81,6 +83,7 @@ TEST(CorePipelineTest, BadInputGetsHttp400WithOneLineAndChangesNothing) {
       {"no param", "/test/claim", "other=1"},
       {"empty body", "/test/claim", ""},
       {"malformed form escape", "/test/claim", "param=%zz"},
+      {"control bytes in a malformed form", "/test/claim", std::string("p\x01\x0b\x0c\x7f=%zz")},
       {"bad hex", "/test/claim", "param=xyz1"},
       {"odd hex length", "/test/claim", "param=abc"},
       {"not whole blocks", "/test/claim", "param=00112233"},
@@ -110,6 +113,10 @@ TEST(CorePipelineTest, BadInputGetsHttp400WithOneLineAndChangesNothing) {
     EXPECT_EQ(reply.status, 400) << name << ": " << reply.body;
     ASSERT_FALSE(reply.body.empty()) << name;
     EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << name << ": one line";
+    EXPECT_TRUE(
+        std::none_of(reply.body.begin(), reply.body.end() - 1,
+                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+        << name << ": printable";
   }
   EXPECT_EQ(server.Gold(p.uid), 0);
   EXPECT_EQ(LedgerRows(server, p.uid), 0);
@@ -221,6 +228,11 @@ TEST(CorePipelineTest, HttpLimitsChunkedBodiesAndKeepAlive) {
                                 "application/x-www-form-urlencoded", chunked);
     EXPECT_EQ(reply.status, 413) << (chunked ? "chunked" : "with length");
   }
+  // Refused before they reach a handler, they are still counted.
+  EXPECT_NE(
+      server.Request("GET", "/metrics")
+          .body.find("velotrix_requests_total{path=\"/test/claim\",status=\"413\",code=\"\"} 2\n"),
+      std::string::npos);
   // The game sends its bodies chunked.
   auto body = Param(server.config().server.aes_key,
                     json{{"uid", p.uid}, {"uuid", server.NewGuid()}}.dump());

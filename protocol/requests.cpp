@@ -4,10 +4,12 @@
 
 namespace protocol {
 
-LoginRequest LoginRequest::For(const LoginUserInfo& account, int languageCode) {
+LoginRequest LoginRequest::For(const LoginUserInfo& account, int languageCode,
+                               const std::string& proof) {
   LoginRequest r;
-  r.userInfo = json_fields::Write(account).dump(-1, ' ', false,
-                                                nlohmann::ordered_json::error_handler_t::replace);
+  nlohmann::ordered_json inner = json_fields::Write(account);
+  if (!proof.empty()) inner["tpToken"] = proof;
+  r.userInfo = inner.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   r.languageCode = languageCode;
   return r;
 }

@@ -95,7 +95,9 @@ struct LoginUserInfo {
   }
 };
 
-// {"userInfo","languageCode"}: "userInfo" is a string holding the JSON of LoginUserInfo.
+// {"userInfo","languageCode"}: "userInfo" is a string holding the JSON of LoginUserInfo, and
+// after its members the identity provider's signed proof "tpToken" when there is one (the
+// server binds an account only on a proof signed for that account id).
 struct LoginRequest {
   std::string userInfo;
   int languageCode = 1;
@@ -103,8 +105,10 @@ struct LoginRequest {
     return std::make_tuple(Field("userInfo", &LoginRequest::userInfo),
                            Field("languageCode", &LoginRequest::languageCode));
   }
-  // A request whose "userInfo" is the compact JSON text of `account`.
-  static LoginRequest For(const LoginUserInfo& account, int languageCode);
+  // A request whose "userInfo" is the compact JSON text of `account`, with "tpToken" = `proof`
+  // added last unless `proof` is empty.
+  static LoginRequest For(const LoginUserInfo& account, int languageCode,
+                          const std::string& proof = "");
 };
 
 // The saved game state.

@@ -65,9 +65,11 @@ class CommunicationCenter : public RequestFrameHost {
   // ---- the operations ----
   // Start-up, login and game state (communication_center_game.cpp).
   void SendAppStartEventToServer();
-  // type: the account kind as text, "1" for Facebook.
+  // type: the account kind as text, "1" for Facebook. proof: the identity provider's signed
+  // proof of the account (its access token), which the server checks before it binds the
+  // account; sent as "tpToken" when not empty.
   void SendLoginEventToServer(std::string id, std::string name, std::string imageUrl,
-                              std::string type);
+                              std::string type, std::string proof = "");
   void GetUserGameInfoEventToServer();
   // goodsInfo is absent when there is no shop list (sent as null).
   void SaveUserGameInfoEventToServer(std::string gameInfo, std::optional<std::string> goodsInfo,

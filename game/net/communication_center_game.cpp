@@ -65,15 +65,16 @@ void CommunicationCenter::SendAppStartEventToServer() {
 }
 
 void CommunicationCenter::SendLoginEventToServer(std::string id, std::string name,
-                                                 std::string imageUrl, std::string type) {
+                                                 std::string imageUrl, std::string type,
+                                                 std::string proof) {
   const protocol::LoginUserInfo account{data::PlayerUid(engine()), id, name, imageUrl, type};
   Run({.operation = "SendLoginEventToServer",
        .state = &SendLoginEventToServerState,
        .retry = Again(this,
-                      [id, name, imageUrl, type](CommunicationCenter& c) {
-                        c.SendLoginEventToServer(id, name, imageUrl, type);
+                      [id, name, imageUrl, type, proof](CommunicationCenter& c) {
+                        c.SendLoginEventToServer(id, name, imageUrl, type, proof);
                       }),
-       .request = ToJson(protocol::LoginRequest::For(account, GetCurLanguage())),
+       .request = ToJson(protocol::LoginRequest::For(account, GetCurLanguage(), proof)),
        .onAnswer = [this](const Answer& a, const Action&) {
          if (a.code != 1) {
            ShowPlainMessage(a.msg);

@@ -1,4 +1,5 @@
-// The schema of the account features: cash-out requests and accepted invitations.
+// The schema of the account features: cash-out requests, accepted invitations and the
+// uploaded payment codes.
 #include <vector>
 
 #include "server/store/store.h"
@@ -40,6 +41,14 @@ std::vector<store::Migration> AccountMigrations() {
         " created_at BIGINT NOT NULL,"
         " request_id TEXT NOT NULL)",
         "CREATE INDEX invitations_by_inviter ON invitations (inviter_uid)"}},
+      {202,
+       "uploaded payment codes",
+       {"CREATE TABLE payment_codes ("
+        " uid BIGINT PRIMARY KEY,"
+        " name TEXT NOT NULL UNIQUE,"
+        " content_type TEXT NOT NULL,"
+        " data TEXT NOT NULL,"
+        " uploaded_at BIGINT NOT NULL)"}},
   };
 }
 

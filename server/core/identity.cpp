@@ -154,7 +154,8 @@ IdentityProvider::IdentityProvider(const ServerSettings& settings, const Clock& 
 
 IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
                                                         const std::string& name,
-                                                        const std::string& password) {
+                                                        const std::string& password,
+                                                        bool register_unknown) {
   SignInResult result;
   if (!ValidName(name)) {
     result.error = "the name must be 1 to 32 letters, digits or \"_-.\"";
@@ -189,6 +190,11 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
     }
   });
 
+  if (!stored && !register_unknown) {
+    result.outcome = Outcome::kWrongPassword;
+    result.error = "wrong name or password";
+    return result;
+  }
   if (!stored) {
     // Hash outside the transaction: it is slow on purpose.
     const std::string salt = RandomHex(16);
@@ -206,7 +212,8 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
           {name, salt, hash, I(settings_.idp_pbkdf2_iterations), I(now)});
       id = row ? row->Int(0) : 0;
     });
-    if (taken) return SignIn(store, name, password);  // registered at the same moment
+    if (taken)
+      return SignIn(store, name, password, register_unknown);  // registered at the same moment
     result.outcome = Outcome::kRegistered;
     result.access_token = IssueProof(std::to_string(id), name);
     result.expires_in = settings_.idp_token_ttl_seconds;

@@ -50,7 +50,9 @@ class IdentityProvider {
 
   // Signs in `name` with `password`; the first sign-in of a name registers it. After a few
   // failures of a name each further attempt must wait (doubling, up to a maximum).
-  SignInResult SignIn(store::Store& store, const std::string& name, const std::string& password);
+  // With `register_unknown` false an unknown name is refused like a wrong password.
+  SignInResult SignIn(store::Store& store, const std::string& name, const std::string& password,
+                      bool register_unknown = true);
 
   struct Claims {
     std::string id;  // the account's id, decimal

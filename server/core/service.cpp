@@ -14,6 +14,7 @@
 #include "protocol/form.h"
 #include "server/api/account_pages.h"
 #include "server/api/handlers.h"
+#include "server/api/payment_code.h"
 #include "server/core/identity.h"
 #include "server/core/metrics.h"
 #include "server/core/pictures.h"
@@ -225,13 +226,33 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
       path[pictures.size()] == '/') {
     label = pictures;
     if (!get) return Plain(405, "pictures are read with GET");
-    const std::string* png = pictures_->Find(path.substr(pictures.size() + 1));
-    if (!png) return Plain(404, "no such picture");
+    const std::string_view name = path.substr(pictures.size() + 1);
     Reply r;
-    r.content_type = "image/png";
-    r.body = *png;
-    r.headers.emplace_back("Cache-Control", "public, max-age=86400");
-    return r;
+    if (const std::string* png = pictures_->Find(name)) {
+      r.content_type = "image/png";
+      r.body = *png;
+      r.headers.emplace_back("Cache-Control", "public, max-age=86400");
+      return r;
+    }
+    if (name.starts_with(api::kPaymentCodeFolder)) {
+      if (auto uploaded =
+              api::FindPaymentCode(*store_, name.substr(api::kPaymentCodeFolder.size()))) {
+        r.content_type = uploaded->content_type;
+        r.body = std::move(uploaded->bytes);
+        r.headers.emplace_back("Cache-Control", "private, max-age=300");
+        return r;
+      }
+    }
+    return Plain(404, "no such picture");
+  }
+  if (path == config_.rules.account.payout.upload_path) {
+    label = std::string(path);
+    if (request.method == "POST" && !limits_->Allow("s" + request.peer, clock_->NowMillis(),
+                                                    config_.server.address_rate_limit_per_minute,
+                                                    config_.server.address_rate_limit_burst)) {
+      return Plain(429, "too many requests; slow down");
+    }
+    return api::PaymentCodePage(request, query, *store_, *identity_, config_, clock_->NowSeconds());
   }
   if (path == "/idp/signin") {
     label = "/idp/signin";

@@ -727,6 +727,12 @@ bool IsWellFormedAccount(AccountFormat format, std::string_view text, std::strin
   return true;
 }
 
+std::string EscapeHtml(std::string_view text) {
+  std::ostringstream out;
+  Escape(out, text);
+  return out.str();
+}
+
 std::string RenderPrivacyPage(const PrivacyPage& page, int language_code) {
   struct Section {
     const char* lang;
@@ -734,7 +740,7 @@ std::string RenderPrivacyPage(const PrivacyPage& page, int language_code) {
     const std::string& body;
   };
   const Section en{"en", page.title.en, page.body.en};
-  const Section zh{"zh-Hant", page.title.zh, page.body.zh};
+  const Section zh{"zh-Hans", page.title.zh, page.body.zh};
   const Section& first = language_code == 0 ? zh : en;
   const Section& second = language_code == 0 ? en : zh;
   std::ostringstream out;

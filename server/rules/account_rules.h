@@ -156,4 +156,7 @@ std::string_view TrimAccount(std::string_view text);
 // `language_code` first (0 Chinese, other values English); every text escaped.
 std::string RenderPrivacyPage(const PrivacyPage& page, int language_code = 1);
 
+// `text` with the characters that HTML gives a meaning escaped (&, <, >, quotes).
+std::string EscapeHtml(std::string_view text);
+
 }  // namespace server::rules

@@ -208,12 +208,12 @@ TEST(AccountRules, PrivacyPageEscapesAndSplitsParagraphs) {
   EXPECT_NE(html.find("<p>第一段</p>\n<p>第二段</p>"), std::string::npos);
   EXPECT_EQ(html.find("<script>"), std::string::npos);
   EXPECT_EQ(html.find("<p></p>"), std::string::npos);
-  EXPECT_LT(html.find("lang=\"en\""), html.find("lang=\"zh-Hant\""));
+  EXPECT_LT(html.find("lang=\"en\""), html.find("lang=\"zh-Hans\""));
 
   // The player's language comes first.
   const std::string zh = RenderPrivacyPage(page, 0);
   EXPECT_LT(zh.find("<h1>私隐</h1>"), zh.find("<h1>Privacy &lt;b&gt;</h1>"));
-  EXPECT_NE(zh.find("<html lang=\"zh-Hant\">"), std::string::npos);
+  EXPECT_NE(zh.find("<html lang=\"zh-Hans\">"), std::string::npos);
 }
 
 }  // namespace

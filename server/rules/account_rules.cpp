@@ -67,7 +67,7 @@ std::vector<PayoutPlatform> DefaultPlatforms() {
   }
   {
     PayoutPlatform p;
-    p.kind = PayoutPlatformKind::PostOfficeTaiwan;
+    p.kind = PayoutPlatformKind::PostOffice_Taiwan;
     p.card_id = 13;
     p.icon = "payout_postoffice.png";
     p.title = {"中华邮政", "Chunghwa Post"};

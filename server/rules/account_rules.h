@@ -12,6 +12,7 @@
 
 #include <toml++/toml.h>
 
+#include "protocol/records.h"
 #include "server/rules/local_text.h"
 
 namespace server::rules {
@@ -26,14 +27,7 @@ class AccountRulesError : public std::runtime_error {
 using AccountText = LocalText;
 
 // The payout platforms the game knows, by the number it sends and shows.
-enum class PayoutPlatformKind : int {
-  Wechat = 1,
-  PayPal = 2,
-  PostOfficeTaiwan = 3,
-  OctopusCard = 4,
-  Hkzj = 5,
-  Banana = 6,
-};
+using PayoutPlatformKind = protocol::ConversionCardType;
 
 // How a receiving account text must look.
 enum class AccountFormat {

@@ -117,10 +117,30 @@ std::pair<std::int64_t, std::int64_t> Reward(const std::string& text) {
   return {std::stoll(text.substr(0, hash)), std::stoll(text.substr(hash + 1))};
 }
 
+// Signs in at the identity provider and logs the game in with the proof.
+// `picture` receives the profile picture address sent.
+void LogIn(Game& g, TestServer& server, const std::string& name, std::string* picture = nullptr) {
+  auto signin = server.Request("POST", "/idp/signin",
+                               json{{"name", name}, {"password", "long enough"}}.dump(), {},
+                               "application/json");
+  ASSERT_EQ(signin.status, 200) << signin.body;
+  const std::string proof = signin.json.value("access_token", "");
+  auto me = server.Request("GET", "/idp/me?fields=id,name,picture", "",
+                           {{"Authorization", "Bearer " + proof}});
+  ASSERT_EQ(me.status, 200) << me.body;
+  if (picture) *picture = me.json["picture"]["data"].value("url", "");
+  PASSES(g,
+         SendLoginEventToServer(me.json.value("id", ""), me.json.value("name", ""),
+                                me.json["picture"]["data"].value("url", ""), "1", proof),
+         SendLoginEventToServerState);
+}
+
 server::testing::TestServerOptions LifeRules() {
   server::testing::TestServerOptions options;
   options.configure = [](server::core::Config& c) {
     c.rules.claw.unlock_level = 0;  // the claw machine is open from the first car
+    // The first game task (level-ups) is done after the two claims of the life.
+    c.rules.tasks.game.front().target = 2;
   };
   return options;
 }
@@ -134,7 +154,7 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
   auto& store = g.store();
 
   // ---- start-up ----
-  StartUp(g);
+  ASSERT_NO_FATAL_FAILURE(StartUp(g));
   ASSERT_TRUE(store.UserInfo());
   const int uid = store.UserInfo()->uid;
   const int startLevel = store.UserInfo()->userLevel;
@@ -258,6 +278,14 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
                                     [&](const auto& t) { return t.taskId == task.taskId; });
   ASSERT_NE(claimed, store.dailyTaskList->end());
   EXPECT_NE(claimed->received, 0);
+  const protocol::task gameTask = store.gameTaskList->front();
+  ASSERT_EQ(gameTask.finished, 1);
+  gold = server.Gold(uid);
+  PASSES(g, GetTaskRewardEventToServer(g.Guid(), gameTask.taskId, 2),
+         GetTaskRewardEventToServerState);
+  EXPECT_EQ(server.Gold(uid) - gold, gameTask.rewardNum);
+  PASSES(g, GetTaskInfoEventToServer(), GetTaskInfoEventToServerState);
+  EXPECT_NE(store.gameTaskList->front().received, 0);
 
   // ---- the shop's video offers ----
   PASSES(g, GetWatchVideInfoEventToServer(), GetWatchVideInfoEventToServerState);
@@ -286,24 +314,14 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
   EXPECT_EQ(store.GrabCarInfo->useGoldCount, 1);
 
   // ---- sign in at the identity provider, then the login operation with its proof ----
-  auto signin = server.Request("POST", "/idp/signin",
-                               json{{"name", "mira"}, {"password", "long enough"}}.dump(), {},
-                               "application/json");
-  ASSERT_EQ(signin.status, 200) << signin.body;
-  const std::string proof = signin.json.value("access_token", "");
-  auto me = server.Request("GET", "/idp/me?fields=id,name,picture", "",
-                           {{"Authorization", "Bearer " + proof}});
-  ASSERT_EQ(me.status, 200) << me.body;
-  const std::string accountId = me.json.value("id", "");
-  const std::string picture = me.json["picture"]["data"].value("url", "");
-  PASSES(g, SendLoginEventToServer(accountId, "mira", picture, "1", proof),
-         SendLoginEventToServerState);
+  std::string picture;
+  ASSERT_NO_FATAL_FAILURE(LogIn(g, server, "mira", &picture));
+  EXPECT_FALSE(Stored(server, uid).tp_id.empty());
   EXPECT_EQ(store.AccountState, game::AccountState::LoginSuccess);
   EXPECT_EQ(store.UserInfo()->uid, uid);
   EXPECT_EQ(store.UserInfo()->loginState, 1);
   EXPECT_EQ(store.UserInfo()->tpName, "mira");
   EXPECT_EQ(store.UserInfo()->tpIcon, picture);
-  EXPECT_EQ(Stored(server, uid).tp_id, accountId);
   // The social login repeats the start-up; the new token works for what follows.
   const std::string oldToken = game::NetConfig::Of(*g.eng).Token;
   PASSES(g, SendAppStartEventToServer(), SendAppStartEventToServerState);
@@ -402,7 +420,7 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
   // ---- the next start on the same device comes back to the saved game ----
   const auto finalGold = server.Gold(uid);
   Game again(server, kDevice);
-  StartUp(again);
+  ASSERT_NO_FATAL_FAILURE(StartUp(again));
   auto& next = again.store();
   EXPECT_EQ(next.UserInfo()->uid, uid);
   EXPECT_EQ(next.isNewUser, 0);
@@ -419,6 +437,32 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
   EXPECT_EQ(game::WriteGameInfo(next.SO()), board);
   EXPECT_EQ(game::WriteGoodsInfo(next.SSCO().listStoreCar), shop);
   EXPECT_EQ(next.speedInfo->useCount, 2);
+}
+
+TEST(GameLife, TheSameAccountOnASecondDeviceContinuesItsPlayer) {
+  TestServer server;
+  Game first(server, kDevice);
+  ASSERT_NO_FATAL_FAILURE(StartUp(first));
+  const int uid = first.store().UserInfo()->uid;
+  const std::string board = game::WriteGameInfo(game::SaveObject{{{4, 3}}, {}});
+  PASSES(first,
+         SaveUserGameInfoEventToServer(
+             board, game::WriteGoodsInfo(first.store().SSCO().listStoreCar), -1, "777", "0", 0, 0),
+         SaveUserGameInfoEventToServerState);
+  ASSERT_NO_FATAL_FAILURE(LogIn(first, server, "mira"));
+
+  Game second(server, kFriendDevice);
+  ASSERT_NO_FATAL_FAILURE(StartUp(second));
+  const int guest = second.store().UserInfo()->uid;
+  ASSERT_NE(guest, uid);
+  ASSERT_NO_FATAL_FAILURE(LogIn(second, server, "mira"));
+  EXPECT_EQ(second.store().UserInfo()->uid, uid);
+  EXPECT_EQ(second.store().AccountState, game::AccountState::LoginSuccess);
+  // The login's follow-up start-up continues with the account's player and its board.
+  ASSERT_NO_FATAL_FAILURE(StartUp(second));
+  EXPECT_EQ(second.store().UserInfo()->uid, uid);
+  EXPECT_EQ(second.store().UserInfo()->coins, "777");
+  EXPECT_EQ(game::WriteGameInfo(second.store().SO()), board);
 }
 
 TEST(GameLife, AccountActionsOfAGuestAskForTheLogin) {

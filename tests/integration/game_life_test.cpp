@@ -188,6 +188,11 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
     EXPECT_EQ(p.use_car_id, 2);
     EXPECT_EQ(p.lucky_box, 1);
   }
+  // A save without a shop list keeps the stored one.
+  PASSES(g,
+         SaveUserGameInfoEventToServer(board, std::nullopt, 2, "98765432109876543210", "12", 0, 1),
+         SaveUserGameInfoEventToServerState);
+  EXPECT_EQ(Stored(server, uid).goods_info, shop);
 
   // ---- level-up claims: the gold paid is the reward the game was shown ----
   auto gold = server.Gold(uid);

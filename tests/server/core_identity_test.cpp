@@ -117,6 +117,19 @@ TEST(CoreIdentityTest, RequestsWithoutTheTokenOfTheirUidGetCodeNineAndChangeNoth
   auto coins = store::TransactValue(
       server.store(), [&](store::Tx& tx) { return core::Players(tx).Find(a.uid)->coins; });
   EXPECT_NE(coins, "999");
+
+  // Every path that names a player refuses another player's token, before it reads anything
+  // else of the request.
+  const std::int64_t gold = server.Gold(a.uid);
+  for (const auto& [path, route] : server.service().router().routes()) {
+    if (path == "/comm/appstart") continue;  // names no player: it is how a token is obtained
+    json request = {{"uuid", server.NewGuid()}, {"languageCode", 1}};
+    if (path == "/comm/login") {
+      request["userInfo"] = json{{"uid", a.uid}, {"tpid", "1"}, {"tpToken", "x"}}.dump();
+    }
+    EXPECT_EQ(server.Call(forged, path, request).code(), 9) << path;
+  }
+  EXPECT_EQ(server.Gold(a.uid), gold);
 }
 
 TEST(CoreIdentityTest, BannedPlayerGetsCodeNineAndStartsAsBanned) {

@@ -227,7 +227,11 @@ core::Answer ClawPlay(core::Context& ctx) {
   core::Player p = LoadPlayer(ctx);
   const int type = static_cast<int>(ctx.Int("type", 1, 2));
   const rules::ClawRules& c = ctx.rules.claw;
-  if (p.user_level < c.unlock_level) return core::Answer::Refuse(0, ctx.Text(texts::kClawLocked));
+  if (p.user_level < c.unlock_level) {
+    // Levels are shown counted from 1: the car of index i is level i + 1.
+    return core::Answer::Refuse(
+        0, texts::Fill(ctx.Text(texts::kClawLocked), std::to_string(c.unlock_level + 1)));
+  }
   const bool by_gold = type == 2;
   const std::string_view counter = by_gold ? rules::kClawGoldCounter : rules::kClawVideoCounter;
   if (Used(ctx, counter) >= (by_gold ? c.gold_plays_per_day : c.video_plays_per_day)) {

@@ -31,8 +31,8 @@ inline const LocalText kUnknownOffer{"该奖励不存在", "This offer does not 
 inline const LocalText kNoMoreVideos{"今日该奖励次数已用完",
                                      "No more videos for this offer today."};
 inline const LocalText kVideoReward{"恭喜获得{n}金条", "Congratulations! +{n} gold."};
-inline const LocalText kClawLocked{"10级车解锁抓娃娃机",
-                                   "The claw machine opens with a level 10 car."};
+inline const LocalText kClawLocked{"{n}级车解锁抓娃娃机",
+                                   "The claw machine opens with a level {n} car."};
 inline const LocalText kNoClawPlays{"今日次数已用完", "No plays left today."};
 
 // `text` with "{n}" replaced by `n` and "{name}" by `name`.

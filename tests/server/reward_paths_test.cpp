@@ -244,6 +244,7 @@ TEST(RewardPaths, ClawMachineGrantsACarBelowTheBestWithinItsPlays) {
     r.claw.gold_plays_per_day = 1;
     r.claw.video_plays_per_day = 2;
     r.claw.gold_price = 30;
+    r.claw.unlock_level = 14;
   }));
   Player p = server.StartUp();
   auto view = server.Call(p, "/velotrixReward/grabCarView");
@@ -257,7 +258,9 @@ TEST(RewardPaths, ClawMachineGrantsACarBelowTheBestWithinItsPlays) {
     return server.Call(p, "/velotrixReward/grabReward",
                        {{"uuid", server.NewGuid()}, {"type", type}});
   };
-  EXPECT_EQ(play(1).code(), 0);  // locked below car level 10
+  const auto locked = play(1);
+  EXPECT_EQ(locked.code(), 0);
+  EXPECT_EQ(locked.msg(), "The claw machine opens with a level 15 car.");
 
   SetLevel(server, p.uid, 20);
   std::set<int> cars;

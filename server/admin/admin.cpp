@@ -124,7 +124,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
           << "  coins        " << p->coins << "\n"
           << "  invite code  " << p->invite_code << "\n"
           << "  last save    " << Time(p->last_save_time) << "\n"
-          << "  red boxes    " << p->lucky_box << "\n";
+          << "  red boxes    " << p->lucky_box << "\n"
+          << "  payment code " << (p->wechat_qrcode.empty() ? "-" : p->wechat_qrcode) << "\n";
       out << "  last gold changes:\n";
       for (const auto& e : core::Ledger(tx, now).History(*uid, 20)) {
         out << "    " << Time(e.time) << "  " << (e.change > 0 ? "+" : "") << e.change << " -> "

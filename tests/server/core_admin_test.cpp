@@ -37,6 +37,14 @@ TEST(CoreAdminTest, BanUnbanGrantAndShow) {
   EXPECT_NE(shown.out.find("gold         250"), std::string::npos) << shown.out;
   EXPECT_NE(shown.out.find("admin_grant  (lost gold after an outage)"), std::string::npos)
       << shown.out;
+  // The uploaded payment code, which a WeChat payout needs, is shown to the operator.
+  EXPECT_NE(shown.out.find("payment code -\n"), std::string::npos) << shown.out;
+  server.store().Transact([&](store::Tx& tx) {
+    core::Players(tx).SetWechatQrcode(p.uid, "http://127.0.0.1/pictures/payment/a.png");
+  });
+  EXPECT_NE(Admin(server, {"player", uid})
+                .out.find("payment code http://127.0.0.1/pictures/payment/a.png"),
+            std::string::npos);
 
   EXPECT_EQ(Admin(server, {"ban", uid, "--reason", "cheating"}).status, 0);
   EXPECT_EQ(server.Call(p, "/velotrixGame/userGameInfo").code(), 9);

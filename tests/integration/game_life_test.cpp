@@ -327,11 +327,31 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
   EXPECT_EQ(store.UserInfo()->loginState, 1);
   EXPECT_EQ(store.UserInfo()->tpName, "mira");
   EXPECT_EQ(store.UserInfo()->tpIcon, picture);
+  // The player uploads a payment code picture on the server's page in the browser.
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "code";
+  const std::string boundary = "vx-life";
+  std::string upload;
+  for (const auto& [field, value] : {std::pair<std::string, std::string>{"name", "mira"},
+                                     {"password", "long enough"},
+                                     {"picture", png}}) {
+    upload += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + field + "\"";
+    if (field == "picture") upload += "; filename=\"code.png\"\r\nContent-Type: image/png";
+    upload += "\r\n\r\n" + value + "\r\n";
+  }
+  upload += "--" + boundary + "--\r\n";
+  const std::string uploadPath = server.config().rules.account.payout.upload_path;
+  const auto uploaded =
+      server.Request("POST", uploadPath, upload, {}, "multipart/form-data; boundary=" + boundary);
+  ASSERT_EQ(uploaded.status, 200) << uploaded.body;
   // The social login repeats the start-up; the new token works for what follows.
   const std::string oldToken = game::NetConfig::Of(*g.eng).Token;
   PASSES(g, SendAppStartEventToServer(), SendAppStartEventToServerState);
   EXPECT_NE(game::NetConfig::Of(*g.eng).Token, oldToken);
   EXPECT_EQ(store.AccountState, game::AccountState::LoginSuccess);
+  // The conversion centre downloads the picture from the address the player record names.
+  const std::string qrcode = store.UserInfo()->WechatQrcode;
+  ASSERT_TRUE(qrcode.starts_with(base + "/")) << qrcode;
+  EXPECT_EQ(server.Request("GET", qrcode.substr(base.size())).body, png);
   PASSES(g, GetUserGameInfoEventToServer(), GetUserGameInfoEventToServerState);
   EXPECT_EQ(game::WriteGameInfo(store.SO()), board);
 
@@ -346,7 +366,8 @@ TEST(GameLife, APlayersLifeThroughTheGamesOperations) {
   const protocol::ConversionCardTypeData card = *paypal;
   const protocol::CardItemsData amount = card.cardItems.front();
   ASSERT_LE(amount.point, server.Gold(uid));
-  EXPECT_TRUE(store.AccountData().uploadwechat.starts_with("/"))
+  // The payment code upload page opens at the server's base address followed by this path.
+  EXPECT_EQ(server.Request("GET", store.AccountData().uploadwechat).status, 200)
       << store.AccountData().uploadwechat;
   gold = server.Gold(uid);
   PASSES(g, SendConversionEventToServer(g.Guid(), card.cardId, amount.id, "mira@example.com"),

@@ -15,6 +15,7 @@
 #include "game/net/net_config.h"
 #include "game/net/net_scene.h"
 #include "game/net/reminder.h"
+#include "tests/integration/support/game_client.h"
 #include "tests/server/support/harness.h"
 
 namespace {
@@ -22,49 +23,11 @@ namespace {
 using game::CommunicateState;
 using game::CommunicationCenter;
 
-class Game {
- public:
-  Game(const server::testing::TestServer& server, const std::string& deviceId) {
-    engine::EngineOptions options;
-    options.clock = &clock;
-    options.seed = 3;
-    options.log = [this](std::string_view line) { logs += std::string(line) + "\n"; };
-    eng = std::make_unique<engine::Engine>(std::move(options));
-    auto& config = game::NetConfig::Of(*eng);
-    config.protocol.domainName = "http://127.0.0.1:" + std::to_string(server.port());
-    config.protocol.aesKey = server.config().server.aes_key;
-    config.AndroidDeviceInfo = server::testing::DeviceText(deviceId);
-
-    const game::NetPanels panels = game::BuildNetPanels(*eng);
-    reminder = panels.reminder;
-    wait = panels.waitPanel;
-    center = &CommunicationCenter::Instance(*eng);
-  }
-
-  // Starts an operation and runs frames until its state leaves Communicating.
-  CommunicateState Run(const std::function<void()>& start, const CommunicateState& state) {
-    start();
-    for (int i = 0; i < 20000 && state == CommunicateState::Communicating; ++i) {
-      eng->Tick(0.0);
-      if (reminder->shown()) break;
-      std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return state;
-  }
-
-  game::UserData& store() { return game::UserData::Of(*eng); }
-
-  engine::FakeClock clock;
-  std::unique_ptr<engine::Engine> eng;
-  game::Reminder* reminder = nullptr;
-  engine::GameObject* wait = nullptr;
-  CommunicationCenter* center = nullptr;
-  std::string logs;
-};
+using game::testing::Game;
 
 TEST(Startup, TheStartUpRequestsFillThePlayerStore) {
   server::testing::TestServer server;
-  Game game(server, "6f1c2a4e-8b3d-4e5f-9a7b-1c2d3e4f5a60");
+  Game game(server, "6f1c2a4e-8b3d-4e5f-9a7b-1c2d3e4f5a60", 3);
   CommunicationCenter& c = *game.center;
   auto& store = game.store();
 

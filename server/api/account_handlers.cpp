@@ -462,21 +462,24 @@ core::Answer AppActivities(core::Context&) {
 }  // namespace
 
 void RegisterAccountHandlers(core::Router& router) {
-  const core::RouteOptions player{.needs_player = true, .idempotent = false};
-  const core::RouteOptions action{.needs_player = true, .idempotent = true};
-  const core::RouteOptions open{.needs_player = false, .idempotent = false};
   router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONVERSIONINFO), ExchangeView,
-             player);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION), Exchange, action);
+             core::kPlayerRoute);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION), Exchange,
+             core::kOncePerUuidRoute);
   router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSIONRECORDS), ExchangeLog,
-             player);
+             core::kPlayerRoute);
   router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_BANACEOFPAUMENTS_INFO),
-             CashLogHistory, player);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_MYWALLET), MyWallet, player);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO), InviteView, player);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND), Invite, action);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO), ContactUs, open);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO), AppActivities, open);
+             CashLogHistory, core::kPlayerRoute);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_MYWALLET), MyWallet,
+             core::kPlayerRoute);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO), InviteView,
+             core::kPlayerRoute);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND), Invite,
+             core::kOncePerUuidRoute);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO), ContactUs,
+             core::kOpenRoute);
+  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO), AppActivities,
+             core::kOpenRoute);
 }
 
 void RegisterAccountPages(core::Router& router, const rules::RulesConfig& rules) {

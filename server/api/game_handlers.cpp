@@ -161,17 +161,15 @@ core::Answer AppsflyerInstall(core::Context& ctx) {
 }  // namespace
 
 void RegisterGameHandlers(core::Router& router) {
-  const core::RouteOptions player{.needs_player = true, .idempotent = false};
-  const core::RouteOptions once{.needs_player = true, .idempotent = true};
-  router.Add("/velotrixGame/userGameInfo", UserGameInfo, player);
-  router.Add("/velotrixGame/saveGameInfo", SaveGameInfo, player);
-  router.Add("/velotrixGame/updateLevel", UpdateLevel, once);
-  router.Add("/velotrixReward/userSpeedInfo", UserSpeedInfo, player);
-  router.Add("/velotrixReward/userSpeed", UseSpeed, once);
-  router.Add("/velotrixReward/boxInfo", BoxInfo, once);
-  router.Add("/velotrixReward/boxReward", BoxReward, once);
-  router.Add("/ios/area", Area, {.needs_player = false, .idempotent = false});
-  router.Add("/userCenter/appsflyerInstall", AppsflyerInstall, player);
+  router.Add("/velotrixGame/userGameInfo", UserGameInfo, core::kPlayerRoute);
+  router.Add("/velotrixGame/saveGameInfo", SaveGameInfo, core::kPlayerRoute);
+  router.Add("/velotrixGame/updateLevel", UpdateLevel, core::kOncePerUuidRoute);
+  router.Add("/velotrixReward/userSpeedInfo", UserSpeedInfo, core::kPlayerRoute);
+  router.Add("/velotrixReward/userSpeed", UseSpeed, core::kOncePerUuidRoute);
+  router.Add("/velotrixReward/boxInfo", BoxInfo, core::kOncePerUuidRoute);
+  router.Add("/velotrixReward/boxReward", BoxReward, core::kOncePerUuidRoute);
+  router.Add("/ios/area", Area, core::kOpenRoute);
+  router.Add("/userCenter/appsflyerInstall", AppsflyerInstall, core::kPlayerRoute);
 }
 
 }  // namespace server::api

@@ -166,8 +166,8 @@ Answer Login(Context& ctx) {
 }
 
 void RegisterIdentityHandlers(core::Router& router) {
-  router.Add("/comm/appstart", AppStart, {.needs_player = false, .idempotent = false});
-  router.Add("/comm/login", Login, {.needs_player = false, .idempotent = false});
+  router.Add("/comm/appstart", AppStart, core::kOpenRoute);
+  router.Add("/comm/login", Login, core::kOpenRoute);
 }
 
 }  // namespace server::api

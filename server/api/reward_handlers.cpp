@@ -251,18 +251,16 @@ core::Answer ClawPlay(core::Context& ctx) {
 }  // namespace
 
 void RegisterRewardHandlers(core::Router& router) {
-  const core::RouteOptions player{.needs_player = true, .idempotent = false};
-  const core::RouteOptions once{.needs_player = true, .idempotent = true};
-  router.Add("/roulette/item", WheelItems, player);
-  router.Add("/roulette/getLuckyReward", WheelSpin, once);
-  router.Add("/velotrixReward/signView", SignView, player);
-  router.Add("/velotrixReward/sign", Sign, once);
-  router.Add("/velotrixGame/TaskCenter/dailyTaskView", TaskView, player);
-  router.Add("/velotrixGame/TaskCenter/taskReward", TaskReward, once);
-  router.Add("/velotrixReward/gameVideoView", VideoView, player);
-  router.Add("/velotrixReward/gameVideoReward", VideoReward, once);
-  router.Add("/velotrixReward/grabCarView", ClawView, player);
-  router.Add("/velotrixReward/grabReward", ClawPlay, once);
+  router.Add("/roulette/item", WheelItems, core::kPlayerRoute);
+  router.Add("/roulette/getLuckyReward", WheelSpin, core::kOncePerUuidRoute);
+  router.Add("/velotrixReward/signView", SignView, core::kPlayerRoute);
+  router.Add("/velotrixReward/sign", Sign, core::kOncePerUuidRoute);
+  router.Add("/velotrixGame/TaskCenter/dailyTaskView", TaskView, core::kPlayerRoute);
+  router.Add("/velotrixGame/TaskCenter/taskReward", TaskReward, core::kOncePerUuidRoute);
+  router.Add("/velotrixReward/gameVideoView", VideoView, core::kPlayerRoute);
+  router.Add("/velotrixReward/gameVideoReward", VideoReward, core::kOncePerUuidRoute);
+  router.Add("/velotrixReward/grabCarView", ClawView, core::kPlayerRoute);
+  router.Add("/velotrixReward/grabReward", ClawPlay, core::kOncePerUuidRoute);
 }
 
 }  // namespace server::api

@@ -113,6 +113,11 @@ struct RouteOptions {
   bool idempotent = false;
 };
 
+// The three kinds of route the handlers register.
+inline constexpr RouteOptions kPlayerRoute{.needs_player = true, .idempotent = false};
+inline constexpr RouteOptions kOncePerUuidRoute{.needs_player = true, .idempotent = true};
+inline constexpr RouteOptions kOpenRoute{.needs_player = false, .idempotent = false};
+
 struct Route {
   std::string path;
   Handler handler;

@@ -118,6 +118,17 @@ class TableReader {
     return node->as_table();
   }
 
+  // Reads the sub-table `key`, when present, with its own reader (path "<path>.<key>"), and
+  // refuses keys that `read` did not ask for.
+  template <class Read>
+  void Section(const char* key, Read&& read) {
+    if (const toml::table* t = Table(key)) {
+      TableReader s(*t, path_ + "." + key);
+      read(s);
+      s.Finish();
+    }
+  }
+
   void Finish() const {
     for (const auto& [key, node] : table_) {
       if (!used_.contains(std::string(key.str()))) {
@@ -227,47 +238,28 @@ void ReadTaskList(TableReader& r, const char* key, std::vector<TaskRule>& list) 
 
 void ReadRules(const toml::table& rules, RulesConfig& c) {
   TableReader r(rules, "rules");
-  if (const toml::table* t = r.Table("new_player")) {
-    TableReader s(*t, "rules.new_player");
-    ReadNewPlayer(s, c.new_player);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("level_up")) {
-    TableReader s(*t, "rules.level_up");
-    ReadLevelUp(s, c.level_up);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("flying_gift")) {
-    TableReader s(*t, "rules.flying_gift");
+  r.Section("new_player", [&](TableReader& s) { ReadNewPlayer(s, c.new_player); });
+  r.Section("level_up", [&](TableReader& s) { ReadLevelUp(s, c.level_up); });
+  r.Section("flying_gift", [&](TableReader& s) {
     s.Int("per_day", c.flying_gift.per_day, 0, kCountMax);
     s.Int("reward_seconds", c.flying_gift.reward_seconds, 0, kSecondsMax);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("speed_up")) {
-    TableReader s(*t, "rules.speed_up");
+  });
+  r.Section("speed_up", [&](TableReader& s) {
     s.Int("per_day", c.speed_up.per_day, 0, kCountMax);
     s.Int("video_seconds", c.speed_up.video_seconds, 1, kSecondsMax);
     s.Int("gold_seconds", c.speed_up.gold_seconds, 1, kSecondsMax);
     s.Int("gold_price", c.speed_up.gold_price, 0, kGoldMax);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("wheel")) {
-    TableReader s(*t, "rules.wheel");
-    ReadWheel(s, c.wheel);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("claw")) {
-    TableReader s(*t, "rules.claw");
+  });
+  r.Section("wheel", [&](TableReader& s) { ReadWheel(s, c.wheel); });
+  r.Section("claw", [&](TableReader& s) {
     s.Int("gold_plays_per_day", c.claw.gold_plays_per_day, 0, kCountMax);
     s.Int("video_plays_per_day", c.claw.video_plays_per_day, 0, kCountMax);
     s.Int("gold_price", c.claw.gold_price, 0, kGoldMax);
     s.Int("min_levels_below", c.claw.min_levels_below, 0, kMaxCarIndex);
     s.Int("max_levels_below", c.claw.max_levels_below, 0, kMaxCarIndex);
     s.Int("unlock_level", c.claw.unlock_level, 0, kMaxCarIndex);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("sign_in")) {
-    TableReader s(*t, "rules.sign_in");
+  });
+  r.Section("sign_in", [&](TableReader& s) {
     if (const toml::node* node = s.Get("rewards")) {
       const toml::array* a = node->as_array();
       if (!a) s.Fail("rewards", "expected an array of seven integers", node);
@@ -281,16 +273,12 @@ void ReadRules(const toml::table& rules, RulesConfig& c) {
       }
     }
     s.Bool("reset_on_missed_day", c.sign_in.reset_on_missed_day);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("tasks")) {
-    TableReader s(*t, "rules.tasks");
+  });
+  r.Section("tasks", [&](TableReader& s) {
     ReadTaskList(s, "daily", c.tasks.daily);
     ReadTaskList(s, "game", c.tasks.game);
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("video_offers")) {
-    TableReader s(*t, "rules.video_offers");
+  });
+  r.Section("video_offers", [&](TableReader& s) {
     if (s.Tables("offers")) {
       c.video_offers.offers.clear();
       ForEachTable(s, "offers", [&](TableReader& o) {
@@ -303,15 +291,12 @@ void ReadRules(const toml::table& rules, RulesConfig& c) {
         c.video_offers.offers.push_back(std::move(offer));
       });
     }
-    s.Finish();
-  }
-  if (const toml::table* t = r.Table("client")) {
-    TableReader s(*t, "rules.client");
+  });
+  r.Section("client", [&](TableReader& s) {
     s.String("min_version", c.client.min_version, false);
     s.String("update_url", c.client.update_url);
     s.Text("update_message", c.client.update_message);
-    s.Finish();
-  }
+  });
   if (const toml::table* t = r.Table("account")) {
     try {
       LoadAccountRules(*t, c.account);
@@ -319,11 +304,7 @@ void ReadRules(const toml::table& rules, RulesConfig& c) {
       throw RulesConfigError(e.what());
     }
   }
-  if (const toml::table* t = r.Table("period")) {
-    TableReader s(*t, "rules.period");
-    s.String("time_zone", c.period.time_zone, false);
-    s.Finish();
-  }
+  r.Section("period", [&](TableReader& s) { s.String("time_zone", c.period.time_zone, false); });
   r.Finish();
 }
 

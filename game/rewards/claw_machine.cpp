@@ -22,7 +22,7 @@ struct CaseRow {
   bool fromTwenty;
 };
 constexpr CaseRow kCaseRows[] = {
-    {"1_", 6, false},  {"2_", 7, false},  {"3_", 8, false}, {"4_", 9, false},
+    {"1_", 6, false},  {"2_", 7, false},  {"3_", 8, false},  {"4_", 9, false},
     {"4_1", 10, true}, {"2_1", 11, true}, {"2_2", 12, true},
 };
 
@@ -91,17 +91,17 @@ void ClawMachine::Update() {
 
 std::string ClawMachine::BuyText() const {
   const Controller& c = Controller::Instance(engine());
-  return FormatText("{0}{1}\n({2}/{3})",
-                    {std::to_string(c.ClawMachine_BuyGolds), RewardText(engine(), "GoldBricks"),
-                     std::to_string(c.ClawMachine_UserGoldCount),
-                     std::to_string(c.ClawMachine_AllGoldCount)});
+  return FormatText(
+      "{0}{1}\n({2}/{3})",
+      {std::to_string(c.ClawMachine_BuyGolds), RewardText(engine(), "GoldBricks"),
+       std::to_string(c.ClawMachine_UserGoldCount), std::to_string(c.ClawMachine_AllGoldCount)});
 }
 
 std::string ClawMachine::WatchText(std::string_view key) const {
   const Controller& c = Controller::Instance(engine());
-  return FormatText("{0}\n({1}/{2})", {RewardText(engine(), key),
-                                       std::to_string(c.ClawMachine_UserVideoCount),
-                                       std::to_string(c.ClawMachine_AllVideoCount)});
+  return FormatText("{0}\n({1}/{2})",
+                    {RewardText(engine(), key), std::to_string(c.ClawMachine_UserVideoCount),
+                     std::to_string(c.ClawMachine_AllVideoCount)});
 }
 
 void ClawMachine::SetLabel(engine::Button* button, const std::string& text) {

@@ -53,8 +53,8 @@ void LuckyDraw::PlayClip(std::string_view clip) {
 
 std::string LuckyDraw::CountText() const {
   const CommunicationCenter& center = CommunicationCenter::Instance(engine());
-  return "(" + std::to_string(center.luckyCount) + "/" + std::to_string(center.luckyRoundDiskCount) +
-         ")";
+  return "(" + std::to_string(center.luckyCount) + "/" +
+         std::to_string(center.luckyRoundDiskCount) + ")";
 }
 
 void LuckyDraw::RefreshCount() {

@@ -48,12 +48,12 @@ inline constexpr std::string_view kPanelFrame = "Rewards/PanelFrame";
 
 // Every path above, for the art generator and for the check that each one resolves.
 inline constexpr std::array<std::string_view, 31> kAll = {
-    kWheelDisk,         kWheelLampOn,      kWheelSlot,       kWheelStart,        kWheelGlow,
-    kWheelLight,        kWheelGold,        kWheelCoins,      kWheelRedBox,       kRewardPanel,
-    kClawCase,          kClawFrame,        kClawPaw,         kClawRope,          kClawBuyButton,
-    kClawWatchButton,   kLevelBadge,       kSignUnSing,      kSignCanSing,       kSignSuccess,
-    kSignUnSingSeven,   kSignCanSingSeven, kSignSuccessSeven, kTaskPanel,        kTaskDailyBg,
-    kTaskGameBg,        kTaskClaimButton,  kTaskGoldIcon,    kTaskLock,          kTaskSeparator,
+    kWheelDisk,       kWheelLampOn,      kWheelSlot,        kWheelStart,  kWheelGlow,
+    kWheelLight,      kWheelGold,        kWheelCoins,       kWheelRedBox, kRewardPanel,
+    kClawCase,        kClawFrame,        kClawPaw,          kClawRope,    kClawBuyButton,
+    kClawWatchButton, kLevelBadge,       kSignUnSing,       kSignCanSing, kSignSuccess,
+    kSignUnSingSeven, kSignCanSingSeven, kSignSuccessSeven, kTaskPanel,   kTaskDailyBg,
+    kTaskGameBg,      kTaskClaimButton,  kTaskGoldIcon,     kTaskLock,    kTaskSeparator,
     kPanelFrame};
 
 }  // namespace game::reward_art

@@ -25,10 +25,10 @@ enum class RewardCloseEvent : int { CloseStore = 0, CloseTask = 1, CloseClawMach
 
 // The flying gift as the task "go" button needs to know it.
 struct FlyGiftInfo {
-  bool exists = false;      // the flying-gift panel is in the scene
-  bool onScreen = false;    // a gift is flying now
-  int secondsToNext = 0;    // seconds until the next flight (may be negative)
-  int FlyAlltime = 60;      // seconds between two flights
+  bool exists = false;    // the flying-gift panel is in the scene
+  bool onScreen = false;  // a gift is flying now
+  int secondsToNext = 0;  // seconds until the next flight (may be negative)
+  int FlyAlltime = 60;    // seconds between two flights
 };
 
 class RewardHub {

@@ -193,7 +193,8 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   wheel->CloseBtn = MakeButton(*closeObject);
 
   // The wheel's reward panel.
-  GameObject* reward = Node(panel, "GoldsRewardPanel", {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
+  GameObject* reward =
+      Node(panel, "GoldsRewardPanel", {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight});
   reward->AddComponent<engine::Image>(nullptr, kDim);
   MakeButton(*reward);
   wheel->GoldsRewardPanel = reward;
@@ -414,13 +415,14 @@ TaskManager* BuildTaskPanel(GameObject& panel) {
   for (int day = 1; day <= 7; ++day) {
     const bool seventh = day == 7;
     const float x = seventh ? 375.0f : -420.0f + static_cast<float>(day - 1) * 116.0f;
-    GameObject* slot = Node(*row, "Day" + std::to_string(day), {x, 0},
-                            seventh ? Vec2{200, 190} : Vec2{108, 190});
+    GameObject* slot =
+        Node(*row, "Day" + std::to_string(day), {x, 0}, seventh ? Vec2{200, 190} : Vec2{108, 190});
     auto* s = slot->AddComponent<SingIn>();
     s->s_UnSing = Art(eng, art::kSignUnSing, Color{0.85f, 0.8f, 0.7f, 1.0f}, {108, 190});
     s->s_CanSing = Art(eng, art::kSignCanSing, kGold, {108, 190});
     s->s_SingSuccess = Art(eng, art::kSignSuccess, kGreen, {108, 190});
-    s->s_UnSingSevenTask = Art(eng, art::kSignUnSingSeven, Color{0.8f, 0.7f, 0.9f, 1.0f}, {200, 190});
+    s->s_UnSingSevenTask =
+        Art(eng, art::kSignUnSingSeven, Color{0.8f, 0.7f, 0.9f, 1.0f}, {200, 190});
     s->s_CanSingSevenTask = Art(eng, art::kSignCanSingSeven, kPurple, {200, 190});
     s->s_SingSuccessSevenTask = Art(eng, art::kSignSuccessSeven, kGreen, {200, 190});
     slot->AddComponent<engine::Image>(seventh ? s->s_UnSingSevenTask : s->s_UnSing);

@@ -104,7 +104,8 @@ engine::Routine SingIn::singing() {
 
 void SingIn::ShowSigned() {
   const bool seventh = singInfo.signDay == kSevenDay;
-  if (engine::Image* i = image.get()) i->SetSprite(seventh ? s_SingSuccessSevenTask : s_SingSuccess);
+  if (engine::Image* i = image.get())
+    i->SetSprite(seventh ? s_SingSuccessSevenTask : s_SingSuccess);
   if (seventh) {
     if (engine::Text* t = RewardText.get()) {
       t->SetText(std::to_string(singInfo.signReward) + game::RewardText(engine(), "GoldBricks"));

@@ -70,7 +70,8 @@ void TaskEntry::InitCurTask(const protocol::task& task, bool isGameTask) {
     s->SetValueWithoutNotify(static_cast<float>(task.taskNum));
   }
   if (engine::Text* t = taskSliderText.get()) {
-    t->SetText(FormatText("{0}/{1}", {std::to_string(task.taskNum), std::to_string(task.taskCount)}));
+    t->SetText(
+        FormatText("{0}/{1}", {std::to_string(task.taskNum), std::to_string(task.taskCount)}));
   }
   if (engine::Text* t = TaskRewardNum.get()) t->SetText("+" + std::to_string(task.rewardNum));
   const bool finished = task.finished == 1;

@@ -66,11 +66,21 @@ TEST(RewardsClaw, TheGlassCaseShowsCarsSixToTwelveLevelsBelowTheBest) {
     int best;
     std::vector<std::pair<std::string, std::string>> labels;
   };
-  for (const Case& c : {Case{9, {{"Car1_0", "4"}, {"Car2_0", "3"}, {"Car3_0", "2"}, {"Car4_0", "1"},
-                                  {"Car2_1", "3"}, {"Car4_1", "1"}}},
-                        Case{25, {{"Car1_0", "20"}, {"Car2_0", "19"}, {"Car3_0", "18"},
-                                  {"Car4_0", "17"}, {"Car4_1", "16"}, {"Car2_1", "15"},
-                                  {"Car2_2", "14"}}}}) {
+  for (const Case& c : {Case{9,
+                             {{"Car1_0", "4"},
+                              {"Car2_0", "3"},
+                              {"Car3_0", "2"},
+                              {"Car4_0", "1"},
+                              {"Car2_1", "3"},
+                              {"Car4_1", "1"}}},
+                        Case{25,
+                             {{"Car1_0", "20"},
+                              {"Car2_0", "19"},
+                              {"Car3_0", "18"},
+                              {"Car4_0", "17"},
+                              {"Car4_1", "16"},
+                              {"Car2_1", "15"},
+                              {"Car2_2", "14"}}}}) {
     SCOPED_TRACE("best index " + std::to_string(c.best));
     TestServer server(Player(c.best, 0));
     RewardGame g(server, "claw-case-" + std::to_string(c.best));

@@ -100,14 +100,16 @@ TEST(RewardsWheel, TheLightSpeedsUpRunsTwoLapsAndSlowsDownOntoTheServersSlot) {
       EXPECT_NEAR(times[i], start[i], 0.011) << "step " << i;
     }
     // The lamps run in ring order from lamp 0 and stop on the winner, lit.
-    for (std::size_t i = 0; i < steps.size(); ++i) EXPECT_EQ(steps[i].lamp, static_cast<int>(i % 8));
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      EXPECT_EQ(steps[i].lamp, static_cast<int>(i % 8));
     EXPECT_EQ(steps.back().lamp, c.id - 1);
     EXPECT_EQ(wheel.LitLamp(), c.id - 1);
     EXPECT_GE(steps.size(), 16u + 1u) << "at least two full laps";
     // The last lamps before the winner are lit ever longer.
     ASSERT_GE(times.size(), c.slowing.size());
     for (std::size_t k = 0; k < c.slowing.size(); ++k) {
-      EXPECT_NEAR(times[times.size() - c.slowing.size() + k], c.slowing[k], 0.011) << "slowing " << k;
+      EXPECT_NEAR(times[times.size() - c.slowing.size() + k], c.slowing[k], 0.011)
+          << "slowing " << k;
     }
     EXPECT_NEAR(times[times.size() - c.slowing.size() - 1], 0.1, 0.011);
     EXPECT_FALSE(wheel.isTurning);

@@ -98,7 +98,7 @@ class ScriptedHub : public BasicRewardHub {
 inline std::string DeviceGuid(const std::string& name) {
   char text[13];
   std::snprintf(text, sizeof text, "%012llx",
-                static_cast<unsigned long long>(std::hash<std::string>{}(name) & 0xffffffffffffULL));
+                static_cast<unsigned long long>(std::hash<std::string>{}(name)&0xffffffffffffULL));
   return std::string("00000000-0000-4000-8000-") + text;
 }
 

@@ -36,7 +36,8 @@ const Texts& T() {
 // The device id of the start-up's "device" text, or absent when it is missing or malformed.
 std::optional<std::string> DeviceId(const Context& ctx) {
   auto device = protocol::FindFormField(ctx.form, "device");
-  if (!device || device->size() > 8192 || core::JsonDepth(*device) > core::kMaxJsonDepth) {
+  if (!device || device->size() > 8192 || device->find('\0') != std::string::npos ||
+      core::JsonDepth(*device) > core::kMaxJsonDepth) {
     return std::nullopt;
   }
   const auto j = nlohmann::json::parse(*device, nullptr, false);

@@ -55,6 +55,8 @@ TEST(CoreIdentityTest, StartUpRefusesAMissingOrMalformedDevice) {
           {"no deviceId", {{"device", R"({"os":"Linux"})"}}},
           {"deviceId not a text", {{"device", R"({"deviceId":12})"}}},
           {"deviceId not a GUID", {{"device", R"({"deviceId":"abc"})"}}},
+          {"text after a NUL byte",
+           {{"device", DeviceText(server.NewGuid()) + std::string("\0{\"deviceId\":1}", 15)}}},
       };
   for (const auto& [name, fields] : cases) {
     auto reply = server.Post("/comm/appstart", {{"languageCode", 1}}, {}, fields);

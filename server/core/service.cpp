@@ -396,10 +396,12 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   try {
     store_->Transact([&](store::Tx& tx) {
       if (uid != 0) {
-        auto owner = FindTokenOwner(tx, token);
-        auto player = owner && owner->uid == uid ? Players(tx).Find(uid) : std::nullopt;
+        const auto check =
+            CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
+        auto player = check.valid() ? Players(tx).Find(uid) : std::nullopt;
         if (!player) {
-          answer_text = protocol::WriteAnswer(protocol::kQuitCode, kTexts.session.In(language));
+          answer_text =
+              protocol::WriteAnswer(protocol::kQuitCode, check.RefusalText().In(language));
           return;
         }
         if (player->banned) {

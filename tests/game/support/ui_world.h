@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/localization.h"
+#include "engine/object.h"
 #include "engine/settings.h"
 
 namespace game::testing {
@@ -62,6 +64,14 @@ class UiWorld {
   void Run(double seconds, double dt = 0.02) {
     const double end = eng->time() + seconds - 1e-9;
     while (eng->time() < end) Frame(dt);
+  }
+
+  // A press and release on the middle of `object`, handled in the next frame.
+  void Click(const engine::GameObject& object) {
+    const engine::Vec2 at = eng->camera().WorldToScreenPoint(object.WorldRect().center());
+    eng->input().PointerDown(at);
+    eng->input().PointerUp(at);
+    Frame();
   }
 
   bool Logged(std::string_view part) const {

@@ -31,8 +31,8 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
-#include <initializer_list>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>

@@ -5,11 +5,11 @@
 // Each table is a JSON object of key -> text, one file per language named after it
 // ("English.json", "Chinese.json"). The game's tables are spread over one folder per area,
 // assets/localization/<area>/<Language>.json; LoadTree merges every area into one table per
-// language. The current language's name is "English" or "Chinese". A text is looked up at the moment it is shown: Get(key). A key the current
-// language does not have gives the key itself, and is reported once per language and key.
-// Switching the language notifies the listeners (in the order they were added), which can be
-// removed by the id AddListener returned; listeners added or removed while they are being
-// notified take effect from the next switch.
+// language. The current language's name is "English" or "Chinese". A text is looked up at the
+// moment it is shown: Get(key). A key the current language does not have gives the key itself, and
+// is reported once per language and key. Switching the language notifies the listeners (in the
+// order they were added), which can be removed by the id AddListener returned; listeners added or
+// removed while they are being notified take effect from the next switch.
 //
 // Optionally the chosen language is kept in the stored settings (PersistIn).
 

@@ -153,8 +153,9 @@ TEST_F(LocalizationTest, TreeOfAreaTablesMergesPerLanguageAndReportsDuplicatesAn
     return std::any_of(reports.begin(), reports.end(),
                        [&](const std::string& r) { return r.find(part) != std::string::npos; });
   };
-  EXPECT_TRUE(reported("\"OK\" is defined twice in \"English\": in \"board/English.json\" (kept) "
-                       "and in \"ui/panels/English.json\""));
+  EXPECT_TRUE(
+      reported("\"OK\" is defined twice in \"English\": in \"board/English.json\" (kept) "
+               "and in \"ui/panels/English.json\""));
   EXPECT_TRUE(reported("\"OK\" is defined twice in \"Chinese\""));
   EXPECT_TRUE(reported("ui/Chinese.json\" is left out"));
   EXPECT_TRUE(reported("\"Close\" (\"ui/panels/English.json\") has no text in \"Chinese\""));

@@ -403,9 +403,9 @@ TEST(EngineObject, ScriptedRandomReturnsTheChosenValuesThenFallsBackToTheGenerat
   EXPECT_EQ(scripted.Range(0, 100), 4);
   EXPECT_EQ(scripted.Range(0, 100), 6);  // rounded
   EXPECT_FLOAT_EQ(scripted.value(), 0.25f);
-  EXPECT_EQ(scripted.Range(0, 10), 9);           // clamped below the exclusive end
+  EXPECT_EQ(scripted.Range(0, 10), 9);                // clamped below the exclusive end
   EXPECT_FLOAT_EQ(scripted.Range(1.0f, 2.0f), 1.0f);  // clamped to the start
-  EXPECT_EQ(scripted.Range(3, 3), 3);            // an empty range takes a value too
+  EXPECT_EQ(scripted.Range(3, 3), 3);                 // an empty range takes a value too
   EXPECT_EQ(scripted.scripted(), 0u);
   // Used up: the generator, untouched by the script, takes over.
   for (int i = 0; i < 5; ++i) EXPECT_EQ(scripted.Range(0, 1000), plain.Range(0, 1000));

@@ -41,19 +41,19 @@ inline constexpr Event<BigNum> SecondCoins{"SecondCoins_event"};
 template <class Payload>
 void Dispatch(engine::Engine& engine, const Event<Payload>& event,
               const std::type_identity_t<Payload>& payload) {
-  engine::EventManager::Instance(engine).dispatch_event(std::string(event.name),
-                                                        std::any(payload));
+  engine::EventManager::Instance(engine).dispatch_event(std::string(event.name), std::any(payload));
 }
 
 // A handler that passes the event's payload to `fn`. A payload of another type is logged with
 // the event's name and the type found, and `fn` is not called.
 template <class Payload>
-engine::EventManager::event_handler Handler(engine::Engine& engine, const Event<Payload>& event,
-                                            std::function<void(const std::type_identity_t<Payload>&)> fn) {
+engine::EventManager::event_handler Handler(
+    engine::Engine& engine, const Event<Payload>& event,
+    std::function<void(const std::type_identity_t<Payload>&)> fn) {
   engine::Engine* owner = &engine;
   return engine::EventManager::event_handler(
       [owner, name = std::string(event.name), fn = std::move(fn)](const std::string&,
-                                                                   const std::any& payload) {
+                                                                  const std::any& payload) {
         if (const Payload* value = std::any_cast<Payload>(&payload)) {
           if (fn) fn(*value);
           return;

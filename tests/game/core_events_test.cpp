@@ -13,7 +13,9 @@ namespace {
 using testing::CoreWorld;
 
 template <class P>
-concept CoinPayload = requires(engine::Engine& e, P p) { events::Dispatch(e, events::CoinChange, p); };
+concept CoinPayload = requires(engine::Engine& e, P p) {
+  events::Dispatch(e, events::CoinChange, p);
+};
 
 static_assert(CoinPayload<BigNum>);
 static_assert(CoinPayload<int>);  // an integer amount becomes a BigNum before it is sent

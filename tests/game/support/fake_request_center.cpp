@@ -19,7 +19,8 @@ void FakeRequestCenter::On(Operation operation, Reaction reaction) {
   reactions_.at(static_cast<std::size_t>(operation)) = std::move(reaction);
 }
 
-void FakeRequestCenter::PassWith(Operation operation, std::function<void(FakeRequestCenter&)> fill) {
+void FakeRequestCenter::PassWith(Operation operation,
+                                 std::function<void(FakeRequestCenter&)> fill) {
   On(operation, [fill = std::move(fill)](FakeRequestCenter& center, const Call& call) {
     if (fill) fill(center);
     center.State(call.operation) = CommunicateState::Passed;
@@ -56,11 +57,9 @@ void FakeRequestCenter::SendAppStartEventToServer() {
 void FakeRequestCenter::SendLoginEventToServer(std::string id, std::string name,
                                                std::string imageUrl, std::string type,
                                                std::string proof) {
-  Called(O::SendLoginEventToServer, Args{{"id", id},
-                                         {"name", name},
-                                         {"imageUrl", imageUrl},
-                                         {"type", type},
-                                         {"proof", proof}});
+  Called(
+      O::SendLoginEventToServer,
+      Args{{"id", id}, {"name", name}, {"imageUrl", imageUrl}, {"type", type}, {"proof", proof}});
 }
 void FakeRequestCenter::GetUserGameInfoEventToServer() {
   Called(O::GetUserGameInfoEventToServer);
@@ -68,8 +67,8 @@ void FakeRequestCenter::GetUserGameInfoEventToServer() {
 void FakeRequestCenter::SaveUserGameInfoEventToServer(std::string gameInfo,
                                                       std::optional<std::string> goodsInfo,
                                                       int useCarId, std::string coin,
-                                                      std::string earningsSpeed,
-                                                      int speedCountDown, int boxNum) {
+                                                      std::string earningsSpeed, int speedCountDown,
+                                                      int boxNum) {
   Args args{{"gameInfo", gameInfo}};
   args["goodsInfo"] = goodsInfo ? Args(*goodsInfo) : Args(nullptr);
   args["useCarId"] = useCarId;

@@ -152,6 +152,10 @@ Service::Service(Config config, std::unique_ptr<store::Store> store,
   log_->set_level(spdlog::level::from_str(config_.server.log_level));
   log_->set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %v");
   store_->Migrate(api::AllMigrations());
+  if (config_.server.idp_secret.empty()) {
+    // Never logged: it signs every sign-in proof.
+    config_.server.idp_secret = StoredSecret(*store_, "identity", clock_->NowSeconds());
+  }
   api::RegisterAllHandlers(router_);
   api::RegisterAccountPages(router_, config_.rules);
 }

@@ -40,7 +40,9 @@ struct ServerSettings {
   int address_rate_limit_burst = 300;
 
   // [identity]
-  std::string idp_secret = "change-me-velotrix-idp-secret";  // HMAC key of sign-in tokens
+  // HMAC key of the sign-in proofs. Empty: a random secret created on first start and kept
+  // with the store (every instance on one store shares it).
+  std::string idp_secret;
   int idp_token_ttl_seconds = 3600;
   int idp_min_password_length = 6;
   int idp_pbkdf2_iterations = 120000;

@@ -1,5 +1,6 @@
 // The core's schema: players, devices, access tokens, the gold ledger, remembered answers of
-// requests with a "uuid", and the identity provider's accounts.
+// requests with a "uuid", the identity provider's accounts and the secrets kept with the
+// store.
 #include <algorithm>
 
 #include "server/api/handlers.h"
@@ -85,6 +86,22 @@ std::vector<store::Migration> CoreMigrations() {
            " created_at BIGINT NOT NULL,"
            " failures INTEGER NOT NULL DEFAULT 0,"
            " last_failure BIGINT NOT NULL DEFAULT 0)",
+       }},
+      {20,
+       "secrets kept with the store",
+       {
+           "CREATE TABLE server_secrets ("
+           " name TEXT PRIMARY KEY,"
+           " value TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL)",
+       }},
+      {21,
+       "random identity provider account ids",
+       {
+           // Accounts made before keep their id: players are bound to it.
+           "ALTER TABLE idp_accounts ADD COLUMN public_id TEXT",
+           "UPDATE idp_accounts SET public_id = CAST(id AS TEXT)",
+           "CREATE UNIQUE INDEX idp_accounts_public_id ON idp_accounts(public_id)",
        }},
   };
 }

@@ -253,17 +253,35 @@ TEST(CoreIdentityTest, LoginRefusesUnprovenAccountsAndBindsNothing) {
   const Account other = SignIn(server, "erin", "password1");
   std::string forged = account.token;
   forged.back() = forged.back() == 'A' ? 'B' : 'A';
-  // A proof made with another secret.
-  core::ServerSettings foreign = server.config().server;
-  foreign.idp_secret = "some-other-secret-of-an-attacker";
-  const core::IdentityProvider attacker(foreign, server.clock());
-  const std::string foreign_proof = attacker.IssueProof(account.id, "dave");
+  // Proofs made with another secret: an attacker's own, and the value earlier versions
+  // shipped as the built-in default (which anyone could read).
+  auto signed_with = [&](const std::string& secret) {
+    core::ServerSettings foreign = server.config().server;
+    foreign.idp_secret = secret;
+    return core::IdentityProvider(foreign, server.clock()).IssueProof(account.id, "dave");
+  };
+  // Proofs signed with the server's real secret but naming another audience or provider, or
+  // neither: only a proof the provider issued for the game binds.
+  const std::string& secret = server.service().config().server.idp_secret;
+  const core::IdentityProvider provider(server.service().config().server, server.clock());
+  const std::int64_t exp = server.clock().NowSeconds() + 600;
+  auto claims = [&](const json& issuer, const json& audience) {
+    json c = {{"sub", account.id}, {"name", "dave"}, {"exp", exp}};
+    if (!issuer.is_null()) c["iss"] = issuer;
+    if (!audience.is_null()) c["aud"] = audience;
+    return core::SignClaims(secret, c);
+  };
 
   const std::vector<std::pair<std::string, json>> cases = {
       {"no proof", nullptr},
       {"empty proof", ""},
       {"forged signature", forged},
-      {"foreign secret", foreign_proof},
+      {"foreign secret", signed_with("some-other-secret-of-an-attacker")},
+      {"former built-in secret", signed_with("change-me-velotrix-idp-secret")},
+      {"another audience", provider.IssueProof(account.id, "dave", "velotrix-console")},
+      {"another provider", claims("someone-else", core::kGameAudience)},
+      {"no audience", claims(core::kProofIssuer, nullptr)},
+      {"no provider", claims(nullptr, core::kGameAudience)},
       {"proof of another account", other.token},
   };
   for (const auto& [name, proof] : cases) {
@@ -277,6 +295,48 @@ TEST(CoreIdentityTest, LoginRefusesUnprovenAccountsAndBindsNothing) {
     return core::Players(tx).FindByAccount(account.id).has_value();
   });
   EXPECT_FALSE(bound);
+}
+
+TEST(CoreIdentityTest, SecretIsRandomPerStoreKeptAcrossRestartsAndSharedByInstances) {
+  TestServer server;
+  const std::string secret = server.service().config().server.idp_secret;
+  EXPECT_EQ(secret.size(), 64u);
+  const Account account = SignIn(server, "heidi", "password1");
+  // A proof issued before a restart still holds after it: the secret lives in the store.
+  server.Restart();
+  EXPECT_EQ(server.service().config().server.idp_secret, secret);
+  auto me = server.Request("GET", "/idp/me", "", {{"Authorization", "Bearer " + account.token}});
+  EXPECT_EQ(me.status, 200) << me.body;
+  // A second instance on the same store signs with the same secret.
+  {
+    core::Config config;
+    config.server.log_level = "off";
+    core::Service second(config, store::OpenSqliteStore(server.db_path()),
+                         std::make_shared<core::ManualClock>(), 1);
+    EXPECT_EQ(second.config().server.idp_secret, secret);
+  }
+  // Another store has another secret, and a configured secret wins over the stored one.
+  TestServer other;
+  EXPECT_NE(other.service().config().server.idp_secret, secret);
+  TestServer configured({.configure = [](core::Config& c) {
+    c.server.idp_secret = "an operator's own secret text";
+  }});
+  EXPECT_EQ(configured.service().config().server.idp_secret, "an operator's own secret text");
+
+  // Account ids are random, not a count of the accounts.
+  const Account a = SignIn(other, "ivan", "password1");
+  const Account b = SignIn(other, "judy", "password1");
+  for (const Account* x : {&a, &b}) {
+    EXPECT_EQ(x->id.size(), 16u) << x->id;
+    EXPECT_TRUE(core::IsDecimalText(x->id)) << x->id;
+  }
+  EXPECT_NE(a.id, b.id);
+
+  // The default configuration carries no secret, and the former built-in one is refused.
+  EXPECT_NE(core::DefaultConfigToml().find("\nsecret = \"\"\n"), std::string::npos);
+  EXPECT_THROW(core::LoadConfig("[identity]\nsecret = \"change-me-velotrix-idp-secret\"\n"),
+               core::ConfigError);
+  EXPECT_THROW(core::LoadConfig("[identity]\nsecret = \"short\"\n"), core::ConfigError);
 }
 
 TEST(CoreIdentityTest, LoginBindsTheAccountAndMovesAnotherDeviceToItsPlayer) {

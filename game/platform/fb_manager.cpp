@@ -134,7 +134,8 @@ engine::Routine FBManager::SendLogin(std::string id, std::string name, std::stri
   c->GetClawMachineInfoEventToServer();
   co_await engine::until(settled(&CommunicationCenter::GetClawMachineInfoEventToServerState));
 
-  if (Controller* controller = Controller::Existing(engine()); controller && !controller->destroyed()) {
+  if (Controller* controller = Controller::Existing(engine());
+      controller && !controller->destroyed()) {
     controller->ResetGame();
   } else {
     engine().Log("social login: no game controller to rebuild the board");

@@ -48,10 +48,17 @@ std::string ReturnPage(engine::Engine& engine) {
   std::string escaped;
   for (char c : text) {
     switch (c) {
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '&': escaped += "&amp;"; break;
-      default: escaped += c;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '&':
+        escaped += "&amp;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return "<!DOCTYPE html>\n<html>\n<head><meta charset=\"utf-8\"><title>Velotrix</title></head>\n"
@@ -127,8 +134,8 @@ void BrowserLoginProvider::LogIn(const std::vector<std::string>& /*permissions*/
     return;
   }
   redirect_ = "http://127.0.0.1:" + std::to_string(listener_.port()) + kRedirectPath;
-  const bool chinese = engine_.Service<engine::Localization>().currentLanguage() ==
-                       engine::Localization::kChinese;
+  const bool chinese =
+      engine_.Service<engine::Localization>().currentLanguage() == engine::Localization::kChinese;
   const std::string url = BaseUrl() + "/idp/authorize?" +
                           protocol::EncodeForm({{"response_type", "code"},
                                                 {"client_id", kClientId},
@@ -181,25 +188,25 @@ void BrowserLoginProvider::OnRedirect(const std::string& target) {
                                        {"client_id", kClientId},
                                        {"code_verifier", verifier_}});
   std::weak_ptr<bool> alive = alive_;
-  exchange_ =
-      NetworkCommunication::Client(engine_).Start(std::move(request), [this, alive](HttpResponse r) {
-        if (alive.expired()) return;
-        exchange_ = 0;
-        const auto answer = nlohmann::json::parse(r.body, nullptr, false);
-        if (r.ok() && answer.is_object() && answer.contains("access_token") &&
-            answer["access_token"].is_string() && !answer["access_token"].get<std::string>().empty()) {
-          token_ = answer["access_token"].get<std::string>();
-          Finish(true);
-          return;
-        }
-        std::string why = r.error;
-        if (answer.is_object() && answer.contains("error_description") &&
-            answer["error_description"].is_string()) {
-          why += ": " + answer["error_description"].get<std::string>();
-        }
-        engine_.Log("social login: the code exchange failed: " + why);
-        Finish(false);
-      });
+  exchange_ = NetworkCommunication::Client(engine_).Start(std::move(request), [this, alive](
+                                                                                  HttpResponse r) {
+    if (alive.expired()) return;
+    exchange_ = 0;
+    const auto answer = nlohmann::json::parse(r.body, nullptr, false);
+    if (r.ok() && answer.is_object() && answer.contains("access_token") &&
+        answer["access_token"].is_string() && !answer["access_token"].get<std::string>().empty()) {
+      token_ = answer["access_token"].get<std::string>();
+      Finish(true);
+      return;
+    }
+    std::string why = r.error;
+    if (answer.is_object() && answer.contains("error_description") &&
+        answer["error_description"].is_string()) {
+      why += ": " + answer["error_description"].get<std::string>();
+    }
+    engine_.Log("social login: the code exchange failed: " + why);
+    Finish(false);
+  });
 }
 
 void BrowserLoginProvider::Poll() {

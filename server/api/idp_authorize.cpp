@@ -236,8 +236,7 @@ std::string PkceChallenge(std::string_view verifier) {
 }
 
 core::Reply AuthorizePage(const core::IncomingRequest& request, std::string_view query,
-                          store::Store& store, core::IdentityProvider& identity,
-                          std::int64_t now) {
+                          store::Store& store, core::IdentityProvider& identity, std::int64_t now) {
   const bool post = request.method == "POST";
   const auto fields = protocol::DecodeForm(post ? std::string_view(request.body) : query);
   if (!fields) return RefusedPage(1, "the form is malformed");
@@ -261,8 +260,8 @@ core::Reply AuthorizePage(const core::IncomingRequest& request, std::string_view
     case O::kRegistered:
       break;
     case O::kBadInput:
-      return SignInPage(400, lang, p, result.error.starts_with("the name") ? t.bad_name.In(lang)
-                                                                           : result.error,
+      return SignInPage(400, lang, p,
+                        result.error.starts_with("the name") ? t.bad_name.In(lang) : result.error,
                         name);
     case O::kThrottled: {
       core::Reply r = SignInPage(429, lang, p, t.throttled.In(lang), name);
@@ -281,8 +280,8 @@ core::Reply AuthorizePage(const core::IncomingRequest& request, std::string_view
     tx.Exec(
         "INSERT INTO idp_codes (code_hash, account_id, account_name, client_id, redirect_uri, "
         "challenge, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {core::Sha256Hex(code), claims->id, claims->name, p.client_id, p.redirect_uri,
-         p.challenge, now + kCodeSeconds});
+        {core::Sha256Hex(code), claims->id, claims->name, p.client_id, p.redirect_uri, p.challenge,
+         now + kCodeSeconds});
   });
   return Redirect(p, {{"code", code}});
 }

@@ -55,8 +55,8 @@ struct Browser {
   TestServer& server;
   std::future<server::testing::HttpResult> followed;
 
-  std::string Submit(const std::string& opened, const std::string& action,
-                     const std::string& name, const std::string& password) {
+  std::string Submit(const std::string& opened, const std::string& action, const std::string& name,
+                     const std::string& password) {
     const std::string base = game::NetConfig::Of(*game_eng).protocol.domainName;
     EXPECT_TRUE(opened.starts_with(base + "/idp/authorize?")) << opened;
     const std::string target = opened.substr(base.size());
@@ -91,9 +91,9 @@ struct LoginGame {
       toasts.push_back(t);
     };
     auto& texts = g.eng->Service<engine::Localization>();
-    texts.SetTable("English", {{"LoginSuccessful", "Login successful"},
-                               {"Sorry", "Sorry"},
-                               {"LogIn", "Log in"}});
+    texts.SetTable(
+        "English",
+        {{"LoginSuccessful", "Login successful"}, {"Sorry", "Sorry"}, {"LogIn", "Log in"}});
   }
   game::FBManager& fb() { return game::FBManager::Instance(*g.eng); }
 
@@ -148,9 +148,8 @@ TEST(SocialLogin, AGuestSignsInThroughTheBrowserAndKeepsThePlayerOnASecondDevice
   const auto request = Query(first.opened.front());
   EXPECT_EQ(FieldOf(request, "code_challenge_method"), "S256");
   EXPECT_TRUE(server::api::IsLoopbackRedirect(FieldOf(request, "redirect_uri")));
-  const std::string bound = server::store::TransactValue(server.store(), [&](auto& tx) {
-    return server::core::Players(tx).Find(uid)->tp_id;
-  });
+  const std::string bound = server::store::TransactValue(
+      server.store(), [&](auto& tx) { return server::core::Players(tx).Find(uid)->tp_id; });
   EXPECT_FALSE(bound.empty());
 
   LoginGame second(server, kSecondDevice);
@@ -196,10 +195,15 @@ TEST(SocialLogin, ARefusedSignInOrNoAnswerShowsTheFailureAndNothingHangs) {
 // The provider's two steps without the game: a code for `redirect` and `challenge`.
 std::string CodeFor(TestServer& server, const std::string& redirect, const std::string& challenge,
                     const std::string& name) {
-  const protocol::FormFields form = {
-      {"response_type", "code"}, {"client_id", "velotrix"},      {"redirect_uri", redirect},
-      {"state", "s1"},           {"code_challenge", challenge},  {"code_challenge_method", "S256"},
-      {"name", name},            {"password", "long enough"},    {"action", "register"}};
+  const protocol::FormFields form = {{"response_type", "code"},
+                                     {"client_id", "velotrix"},
+                                     {"redirect_uri", redirect},
+                                     {"state", "s1"},
+                                     {"code_challenge", challenge},
+                                     {"code_challenge_method", "S256"},
+                                     {"name", name},
+                                     {"password", "long enough"},
+                                     {"action", "register"}};
   const auto sent = server.Request("POST", "/idp/authorize", protocol::EncodeForm(form));
   EXPECT_EQ(sent.status, 303) << sent.body;
   return FieldOf(Query(sent.Header("Location")), "code");
@@ -224,8 +228,9 @@ TEST(SocialLogin, ACodeIsExchangedOnceWithItsVerifierAndRedirectBeforeItExpires)
   const auto ok = exchange(code, verifier, redirect);
   ASSERT_EQ(ok.status, 200) << ok.body;
   EXPECT_EQ(ok.json.value("token_type", ""), "Bearer");
-  const auto me = server.Request("GET", "/idp/me?fields=id,name,picture", "",
-                                 {{"Authorization", "Bearer " + ok.json.value("access_token", "")}});
+  const auto me =
+      server.Request("GET", "/idp/me?fields=id,name,picture", "",
+                     {{"Authorization", "Bearer " + ok.json.value("access_token", "")}});
   ASSERT_EQ(me.status, 200) << me.body;
   EXPECT_EQ(me.json.value("name", ""), "ines");
   EXPECT_FALSE(me.json["picture"]["data"].value("url", "").empty());

@@ -7,6 +7,7 @@
 #include "game/board/parking.h"
 #include "game/core/controller.h"
 #include "game/net/communication_center.h"
+#include "game/net/request_center.h"
 #include "game/rewards/reward_hub.h"
 #include "game/rewards/reward_messages.h"
 
@@ -172,7 +173,7 @@ engine::Routine ClawMachine::buy() {
     co_return;
   }
   const engine::WeakRef<ParkingSpace> reserved(space);
-  CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  RequestCenter& center = RequestCenter::Of(engine());
   center.UseClawMachineEventToServer(NewGuid(engine()), 2);
   const CommunicateState* state = &center.UseClawMachineEventToServerState;
   co_await engine::until([state] { return *state != CommunicateState::Communicating; });
@@ -219,7 +220,7 @@ void ClawMachine::WatchAD() {
 
 engine::Routine ClawMachine::WacthADSend() {
   Controller& c = Controller::Instance(engine());
-  CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  RequestCenter& center = RequestCenter::Of(engine());
   center.UseClawMachineEventToServer(NewGuid(engine()), 1);
   const CommunicateState* state = &center.UseClawMachineEventToServerState;
   co_await engine::until([state] { return *state != CommunicateState::Communicating; });
@@ -240,7 +241,7 @@ engine::Routine ClawMachine::Grab(engine::WeakRef<ParkingSpace> reserved) {
   grabbing_ = true;
   SetButtons(false);
   Controller& controller = Controller::Instance(engine());
-  const int won = CommunicationCenter::Instance(engine()).ClawMachineCar;
+  const int won = RequestCenter::Of(engine()).ClawMachineCar;
   // The space taken before the request may have filled meanwhile; the car the server granted
   // is never lost: without any free space it waits for the next one.
   if (ParkingSpace* space = FreeSpace(reserved.get())) {

@@ -7,6 +7,7 @@
 #include "engine/tween.h"
 #include "game/core/controller.h"
 #include "game/net/communication_center.h"
+#include "game/net/request_center.h"
 #include "game/rewards/reward_hub.h"
 #include "game/rewards/reward_messages.h"
 
@@ -52,7 +53,7 @@ void LuckyDraw::PlayClip(std::string_view clip) {
 }
 
 std::string LuckyDraw::CountText() const {
-  const CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  const RequestCenter& center = RequestCenter::Of(engine());
   return "(" + std::to_string(center.luckyCount) + "/" +
          std::to_string(center.luckyRoundDiskCount) + ")";
 }
@@ -69,7 +70,7 @@ void LuckyDraw::TurnTableLottery() {
   if (isTurning) return;
   RewardHub& hub = RewardHub::Of(engine());
   hub.PlaySound("Click");
-  const CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  const RequestCenter& center = RequestCenter::Of(engine());
   if (center.luckyCount >= center.luckyRoundDiskCount) {
     ShowRewardMessage(engine(), "VideoLimit");
     return;
@@ -94,7 +95,7 @@ void LuckyDraw::TurnTableLottery() {
 }
 
 engine::Routine LuckyDraw::StartTurnRequest() {
-  CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  RequestCenter& center = RequestCenter::Of(engine());
   center.SendTurnTableEventToServer(NewGuid(engine()));
   const CommunicateState* state = &center.SendTurnTableEventToServerState;
   co_await engine::until([state] { return *state == CommunicateState::Passed; });
@@ -168,7 +169,7 @@ engine::Routine LuckyDraw::Turn(int i, int LottertNum) {
 
 void LuckyDraw::ShowReward(int lamp) {
   isTurning = false;
-  const CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  const RequestCenter& center = RequestCenter::Of(engine());
   reward_type_ = center.TurnTableType;
   const engine::WeakRef<LuckyDraw> self(this);
   ShowGoldsRewardPanel(
@@ -241,7 +242,7 @@ void LuckyDraw::Claim() {
   }
   panel->SetActive(false);
 
-  const CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  const RequestCenter& center = RequestCenter::Of(engine());
   if (reward_type_ == kRedBox) {
     LuckBoxNum = LuckBoxNum + 1;
   } else if (reward_type_ == kCoins) {

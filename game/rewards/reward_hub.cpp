@@ -4,7 +4,11 @@
 
 #include "engine/scene_helpers.h"
 #include "game/core/controller.h"
+#include "game/platform/stats_bridge.h"
 #include "game/rewards/reward_messages.h"
+#include "game/ui/golds_ani.h"
+#include "game/ui/music_manager.h"
+#include "game/ui/sound_names.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -27,6 +31,24 @@ RewardHub& RewardHub::Of(engine::Engine& engine) {
 
 void RewardHub::Install(engine::Engine& engine, std::shared_ptr<RewardHub> hub) {
   engine.Service<HubSlot>().hub = std::move(hub);
+}
+
+void BasicRewardHub::PlaySound(std::string_view clip) {
+  if (MusicManager* music = MusicManager::Existing(engine())) {
+    music->play_sound(sounds::Path(clip), false, 1.0f);
+  }
+}
+
+void BasicRewardHub::GoldsBurst(engine::GameObject* from, bool coins) {
+  GoldsAni* burst = GoldsAni::Existing(engine());
+  engine::GameObject* target = coins ? coinTarget.get() : goldTarget.get();
+  if (burst == nullptr || target == nullptr) return;
+  if (from != nullptr) burst->gameObject().SetPosition(from->position());
+  burst->startGoldsAni(target, coins ? target->parent() : nullptr, coins);
+}
+
+void BasicRewardHub::ReportLuckWheelSpin() {
+  if (StatsBridge* stats = StatsBridge::instance(engine())) stats->updateLuckWheel();
 }
 
 void BasicRewardHub::ShowVideoAd(Action, Action, Action) {

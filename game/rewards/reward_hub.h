@@ -16,6 +16,7 @@
 
 #include "engine/engine.h"
 #include "engine/object.h"
+#include "engine/weak.h"
 #include "game/core/bignum_bridge.h"
 
 namespace game {
@@ -97,7 +98,8 @@ class BasicRewardHub : public RewardHub {
  public:
   explicit BasicRewardHub(engine::Engine& engine) : engine_(&engine) {}
 
-  void PlaySound(std::string_view) override {}
+  // Through the scene's MusicManager, when there is one.
+  void PlaySound(std::string_view clip) override;
   void ShowVideoAd(Action finished, Action skipped, Action failed) override;
   void ShowInterstitialAd() override {}
   void ShowPopUps(const std::string& text) override { lastToast = text; }
@@ -111,7 +113,9 @@ class BasicRewardHub : public RewardHub {
   void AddLuckyDrawBox(int count) override;
   void show_close_coins_goldsTextPanel(bool) override {}
   void CloseUIEvents(RewardCloseEvent) override {}
-  void GoldsBurst(engine::GameObject*, bool) override {}
+  // The scene's GoldsAni, from `from`, towards the coin or gold display named by
+  // burstTargets (nothing without a target).
+  void GoldsBurst(engine::GameObject* from, bool coins) override;
   void ShowLuckyBoxSpawnCar(int) override {}
   void HideLuckyBoxSpawnCar() override {}
   void HideTaskPanel() override {}
@@ -120,7 +124,11 @@ class BasicRewardHub : public RewardHub {
   void ShowSpeedUpPanel() override {}
   void ShowClawMachinePanel() override {}
   FlyGiftInfo FlyGift() const override { return {}; }
-  void ReportLuckWheelSpin() override {}
+  void ReportLuckWheelSpin() override;
+
+  // Where the bursts fly: the main coin display and the gold display of the coin and gold bar.
+  engine::WeakRef<engine::GameObject> coinTarget;
+  engine::WeakRef<engine::GameObject> goldTarget;
 
   // What the panel shows, for a hub without one.
   std::string lastToast;

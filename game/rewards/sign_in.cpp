@@ -3,6 +3,7 @@
 #include <string>
 
 #include "game/net/communication_center.h"
+#include "game/net/request_center.h"
 #include "game/rewards/reward_hub.h"
 #include "game/rewards/reward_messages.h"
 
@@ -74,7 +75,7 @@ void SingIn::OnClick() {
 }
 
 engine::Routine SingIn::singing() {
-  CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  RequestCenter& center = RequestCenter::Of(engine());
   center.SingInEventToServer(NewGuid(engine()), singInfo.signDay);
   const CommunicateState* state = &center.SingInEventToServerState;
   co_await engine::until([state] { return *state != CommunicateState::Communicating; });

@@ -6,6 +6,7 @@
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
 #include "game/net/communication_center.h"
+#include "game/net/request_center.h"
 #include "game/rewards/reward_hub.h"
 #include "game/rewards/reward_messages.h"
 #include "game/rewards/sign_in.h"
@@ -106,7 +107,7 @@ void TaskEntry::GetReward() {
 }
 
 engine::Routine TaskEntry::GetRewardRoutine() {
-  CommunicationCenter& center = CommunicationCenter::Instance(engine());
+  RequestCenter& center = RequestCenter::Of(engine());
   const int type = _isGameTask ? 2 : 1;
   center.GetTaskRewardEventToServer(NewGuid(engine()), _Task.taskId, type);
   const CommunicateState* state = &center.GetTaskRewardEventToServerState;

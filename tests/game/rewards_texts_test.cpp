@@ -23,12 +23,32 @@ TEST(RewardsTexts, BothLanguagesHaveEveryKeyTheRewardPanelsShow) {
   const nlohmann::json chinese = Table("Chinese");
   ASSERT_TRUE(english.is_object());
   ASSERT_TRUE(chinese.is_object());
-  for (const char* key :
-       {"VideoLimit", "Sorry", "GetRewards", "NoAds", "GoldBricks", "watch video",
-        "NotEnoughGolds", "NotEnoughTimes", "NoMoreParkingSpace", "Day", "SignInSuccessfully",
-        "Congratulations", "Accelerating", "Level10ToUnlock", "FlyBoxTime", "LuckyDrawTitle",
-        "Spin", "TapToClaim", "ClawMachineTitle", "TasksTitle", "SignIn", "DailyTasks",
-        "GameTasks", "NoTasks", "Go", "Claim"}) {
+  for (const char* key : {"VideoLimit",
+                          "Sorry",
+                          "GetRewards",
+                          "NoAds",
+                          "GoldBricks",
+                          "watch video",
+                          "NotEnoughGolds",
+                          "NotEnoughTimes",
+                          "NoMoreParkingSpace",
+                          "Day",
+                          "SignInSuccessfully",
+                          "Congratulations",
+                          "Accelerating",
+                          "Level10ToUnlock",
+                          "FlyBoxTime",
+                          "LuckyDrawTitle",
+                          "Spin",
+                          "TapToClaim",
+                          "ClawMachineTitle",
+                          "TasksTitle",
+                          "SignIn",
+                          "DailyTasks",
+                          "GameTasks",
+                          "NoTasks",
+                          "Go",
+                          "Claim"}) {
     EXPECT_TRUE(english.contains(key)) << key;
     EXPECT_TRUE(chinese.contains(key)) << key;
   }

@@ -37,7 +37,8 @@ TaskManager& OpenTasks(RewardGame& g) {
 
 std::vector<SingIn*> Slots(TaskManager& tasks) {
   std::vector<SingIn*> out;
-  for (engine::GameObject* o : tasks.SingParent->children()) out.push_back(o->GetComponent<SingIn>());
+  for (engine::GameObject* o : tasks.SingParent->children())
+    out.push_back(o->GetComponent<SingIn>());
   return out;
 }
 

@@ -307,7 +307,9 @@ TEST(RewardsTasks, GoOpensTheFeatureOfTheTask) {
     TaskManager& tasks = OpenTasks(g);
     TaskEntry* line = Line(tasks, c.taskId);
     ASSERT_NE(line, nullptr);
-    if (c.taskId == 5) EXPECT_EQ(line->TaskLock->activeSelf(), c.level < 9);
+    if (c.taskId == 5) {
+      EXPECT_EQ(line->TaskLock->activeSelf(), c.level < 9);
+    }
     g.hub->opened.clear();
     g.hub->toasts.clear();
     g.Tap(*line->Bg);

@@ -148,8 +148,8 @@ void HeadlessAudio::PlaySound(int player, const std::string& path, const Sound& 
   events_.push_back({Event::Kind::Sound, player, path, loop, volume});
   if (player < 0 || player >= static_cast<int>(players_.size())) return;
   const double length = sound.duration();
-  players_[static_cast<std::size_t>(player)] = Player{true, loop, length > 0 ? length : -1.0,
-                                                      volume};
+  players_[static_cast<std::size_t>(player)] =
+      Player{true, loop, length > 0 ? length : -1.0, volume};
 }
 
 void HeadlessAudio::StopSound(int player) {

@@ -55,8 +55,7 @@ class AudioBackend {
   // True while a ring player plays (a finished non-looping sound no longer does).
   virtual bool SoundPlaying(int player) const = 0;
 
-  virtual void PlayMusic(const std::string& path, const Sound& music, bool loop,
-                         float volume) = 0;
+  virtual void PlayMusic(const std::string& path, const Sound& music, bool loop, float volume) = 0;
   virtual void StopMusic() = 0;
   virtual void SetMusicVolume(float volume) = 0;
   virtual bool MusicPlaying() const = 0;

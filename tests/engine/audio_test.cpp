@@ -49,8 +49,8 @@ TEST_F(AudioTest, TheRingUsesItsPlayersInTurnAndCutsOffTheOldest) {
   audio->StopSound(-1);  // the "no slot" answer of an unknown path: ignored
   EXPECT_FALSE(audio->playing(0));
   EXPECT_EQ(audio->soundOn(0), "");
-  EXPECT_EQ(headless->soundsPlayed(),
-            (std::vector<std::string>{"Sounds/Rain", "Sounds/Click", "Sounds/Merge", "Sounds/Click"}));
+  EXPECT_EQ(headless->soundsPlayed(), (std::vector<std::string>{"Sounds/Rain", "Sounds/Click",
+                                                                "Sounds/Merge", "Sounds/Click"}));
   EXPECT_TRUE(headless->events()[0].loop);
   EXPECT_FLOAT_EQ(headless->events()[2].volume, 0.3f);
 

@@ -14,6 +14,7 @@
 #include "protocol/form.h"
 #include "server/api/account_pages.h"
 #include "server/api/handlers.h"
+#include "server/api/idp_authorize.h"
 #include "server/api/payment_code.h"
 #include "server/core/identity.h"
 #include "server/core/metrics.h"
@@ -262,6 +263,22 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
     label = "/idp/signin";
     if (request.method != "POST") return Plain(405, "sign in with POST");
     return HandleSignIn(request);
+  }
+  if (path == api::kAuthorizePath || path == api::kTokenPath) {
+    // The browser sign-in shares the sign-in's limit per address.
+    label = std::string(path);
+    const bool token = path == api::kTokenPath;
+    if (request.method != "POST" && (token || !get)) return Plain(405, "method not allowed");
+    if (request.method == "POST" && !limits_->Allow("s" + request.peer, clock_->NowMillis(),
+                                                    config_.server.address_rate_limit_per_minute,
+                                                    config_.server.address_rate_limit_burst)) {
+      return Plain(429, "too many requests; slow down");
+    }
+    if (token) {
+      return api::TokenExchange(request, *store_, *identity_, config_.server.idp_token_ttl_seconds,
+                                clock_->NowSeconds());
+    }
+    return api::AuthorizePage(request, query, *store_, *identity_, clock_->NowSeconds());
   }
   if (path == "/idp/me") {
     label = "/idp/me";

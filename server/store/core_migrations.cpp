@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/api/handlers.h"
+#include "server/api/idp_authorize.h"
 
 namespace server::api {
 
@@ -109,6 +110,7 @@ std::vector<store::Migration> AllMigrations() {
   std::vector<store::Migration> all = CoreMigrations();
   for (auto& m : RulesMigrations()) all.push_back(std::move(m));
   for (auto& m : AccountMigrations()) all.push_back(std::move(m));
+  for (auto& m : AuthorizeMigrations()) all.push_back(std::move(m));
   std::sort(all.begin(), all.end(),
             [](const auto& a, const auto& b) { return a.version < b.version; });
   return all;

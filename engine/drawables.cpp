@@ -59,8 +59,8 @@ void ParticleBurst::OnEnable() {
 
 void ParticleBurst::Update() {
   if (particles_.empty()) return;
-  const float dt = static_cast<float>(settings.realTime ? engine().unscaledDeltaTime()
-                                                        : engine().deltaTime());
+  const float dt =
+      static_cast<float>(settings.realTime ? engine().unscaledDeltaTime() : engine().deltaTime());
   for (Particle& q : particles_) {
     q.age += dt;
     q.velocity.y += settings.gravity * dt;

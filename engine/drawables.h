@@ -25,8 +25,7 @@ namespace engine {
 class Mask : public Cloneable<Mask>, public IMask {
  public:
   Mask() = default;
-  explicit Mask(MaskShape shape, MaskMode mode = MaskMode::ShowInside)
-      : shape(shape), mode(mode) {}
+  explicit Mask(MaskShape shape, MaskMode mode = MaskMode::ShowInside) : shape(shape), mode(mode) {}
 
   MaskShape shape = MaskShape::Circle;
   MaskMode mode = MaskMode::ShowInside;
@@ -43,19 +42,19 @@ class Mask : public Cloneable<Mask>, public IMask {
 // What a burst emits. Distances are canvas pixels, times game seconds (real seconds with
 // realTime), angles degrees counter-clockwise from +x.
 struct ParticleSettings {
-  int count = 20;                // particles per Play()
-  float lifetimeMin = 0.6f;      // each particle lives a random time in [min, max]
+  int count = 20;            // particles per Play()
+  float lifetimeMin = 0.6f;  // each particle lives a random time in [min, max]
   float lifetimeMax = 1.0f;
-  float speedMin = 200.0f;       // initial speed, random in [min, max]
+  float speedMin = 200.0f;  // initial speed, random in [min, max]
   float speedMax = 400.0f;
-  float direction = 90.0f;       // the middle of the emission cone
-  float spread = 360.0f;         // the cone's full width
-  float gravity = -800.0f;       // added to the vertical speed per second (negative = falls)
-  float sizeStart = 24.0f;       // side of the square particle, over its life
+  float direction = 90.0f;  // the middle of the emission cone
+  float spread = 360.0f;    // the cone's full width
+  float gravity = -800.0f;  // added to the vertical speed per second (negative = falls)
+  float sizeStart = 24.0f;  // side of the square particle, over its life
   float sizeEnd = 8.0f;
   Color colorStart = Color::White();  // colour and alpha over its life
   Color colorEnd{1, 1, 1, 0};
-  float spin = 0.0f;  // degrees per second
+  float spin = 0.0f;                     // degrees per second
   std::shared_ptr<const Sprite> sprite;  // nullptr = flat squares
   bool playOnEnable = false;
   bool realTime = false;

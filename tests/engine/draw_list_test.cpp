@@ -46,8 +46,7 @@ TEST_F(DrawListTest, SlicedImagesAndTextEffectsBecomeTheirCommands) {
   image->type = ImageType::Sliced;
   image->fillCenter = false;
   GameObject* plain = Box("Plain", canvas, {0, 0}, {50, 50});
-  plain->AddComponent<Image>(std::shared_ptr<const Sprite>(panel_sprite))->type =
-      ImageType::Sliced;
+  plain->AddComponent<Image>(std::shared_ptr<const Sprite>(panel_sprite))->type = ImageType::Sliced;
   plain->GetComponent<Image>()->SetSprite(nullptr);  // no sprite: a plain rectangle
   auto* label = Box("Label", canvas, {0, 0}, {200, 50})->AddComponent<Text>("Hi");
   label->outline = TextOutline{Color{1, 1, 1, 1}, 3};
@@ -92,9 +91,9 @@ TEST_F(DrawListTest, MasksWrapTheDescendantsAndPressesPassThroughTheHole) {
                    "image Face", "mask-end Inner", "mask-end Portrait"}));
   const MaskBeginCommand& m = *list.Of<MaskBeginCommand>().at(0);
   EXPECT_EQ(m.rect, Rect(140, -60, 120, 120));
-  EXPECT_FALSE(m.Shows({200, 0}));   // the centre of the hole
-  EXPECT_FALSE(m.Shows({255, 0}));   // inside the circle near its edge
-  EXPECT_TRUE(m.Shows({255, 55}));   // inside the rect, outside the circle
+  EXPECT_FALSE(m.Shows({200, 0}));  // the centre of the hole
+  EXPECT_FALSE(m.Shows({255, 0}));  // inside the circle near its edge
+  EXPECT_TRUE(m.Shows({255, 55}));  // inside the rect, outside the circle
   EXPECT_TRUE(m.Shows({-400, 800}));
 
   // Presses in the hole reach the button; elsewhere the darkened screen takes them.
@@ -111,9 +110,9 @@ TEST_F(DrawListTest, MasksWrapTheDescendantsAndPressesPassThroughTheHole) {
   // One subtree alone is still wrapped in its ancestors' masks.
   DrawList sub;
   AddToDrawList(*inner->GetChild(0), sub);
-  EXPECT_EQ(sub.Describe(), (Lines{"mask-begin Portrait circle inside",
-                                   "mask-begin Inner rect inside", "image Face", "mask-end Inner",
-                                   "mask-end Portrait"}));
+  EXPECT_EQ(sub.Describe(),
+            (Lines{"mask-begin Portrait circle inside", "mask-begin Inner rect inside",
+                   "image Face", "mask-end Inner", "mask-end Portrait"}));
   // A disabled mask masks nothing.
   portrait->GetComponent<Mask>()->SetEnabled(false);
   EXPECT_EQ(Draw().Of<MaskBeginCommand>().size(), 2u);

@@ -103,6 +103,14 @@ std::vector<store::Migration> CoreMigrations() {
            "UPDATE idp_accounts SET public_id = CAST(id AS TEXT)",
            "CREATE UNIQUE INDEX idp_accounts_public_id ON idp_accounts(public_id)",
        }},
+      {22,
+       "the device of each player's latest start-up",
+       {
+           "CREATE TABLE active_devices ("
+           " uid BIGINT PRIMARY KEY REFERENCES players(uid),"
+           " device_id TEXT NOT NULL,"
+           " since BIGINT NOT NULL)",
+       }},
   };
 }
 

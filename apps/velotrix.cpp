@@ -6,11 +6,11 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <netinet/in.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -45,7 +45,6 @@
 #include "game/platform/app_settings.h"
 #include "game/platform/platform_services.h"
 #include "game/platform/preloading_scene.h"
-#include "game/platform/texts.h"
 
 extern char** environ;
 
@@ -80,9 +79,8 @@ class LogFile {
   explicit LogFile(const fs::path& file) : out_(file, std::ios::trunc) {}
   void Line(std::string_view line) {
     const auto now = std::chrono::system_clock::now();
-    const auto secs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          now.time_since_epoch())
-                          .count();
+    const auto secs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
     if (out_) {
       out_ << secs / 1000 << "." << (secs % 1000) << " " << line << "\n";
       out_.flush();
@@ -113,8 +111,8 @@ fs::path ArtFolder(const game::AppSettings& s) {
 }
 
 fs::path TextsFolder() {
-  const fs::path beside = ExeDir().parent_path().parent_path().parent_path() / "assets" /
-                          "localization";
+  const fs::path beside =
+      ExeDir().parent_path().parent_path().parent_path() / "assets" / "localization";
   std::error_code ec;
 #ifdef VX_SOURCE_DIR
   if (!fs::is_directory(beside, ec)) return fs::path(VX_SOURCE_DIR) / "assets" / "localization";
@@ -243,15 +241,13 @@ std::string HelpFooter() {
       "\nSettings (config file \"key = value\", or --set KEY=VALUE; the environment variables\n"
       "VELOTRIX_SERVER_URL, VELOTRIX_AES_KEY, VELOTRIX_DATA_DIR and VELOTRIX_ART_OVERRIDE):\n";
   for (const auto& k : game::AppSettings::KnownKeys()) {
-    s += "  " + k.key + std::string(k.key.size() < 30 ? 30 - k.key.size() : 1, ' ') + k.help +
-         "\n";
+    s += "  " + k.key + std::string(k.key.size() < 30 ? 30 - k.key.size() : 1, ' ') + k.help + "\n";
   }
-  s +=
-      "\nScripts (--script FILE): one command per line\n"
-      "  click PATH | drag PATH PATH | wait SECONDS | until PATH active|inactive [TIMEOUT]\n"
-      "  expect PATH text VALUE | expect PATH active true|false | screenshot FILE | dump\n"
-      "PATH is an object path from a scene root (\"Canvas/BuyBtn\") or a bare name matching\n"
-      "exactly one active object. Without --server a local server runs on a temporary store.\n";
+  s += "\nScripts (--script FILE): one command per line\n"
+       "  click PATH | drag PATH PATH | wait SECONDS | until PATH active|inactive [TIMEOUT]\n"
+       "  expect PATH text VALUE | expect PATH active true|false | screenshot FILE | dump\n"
+       "PATH is an object path from a scene root (\"Canvas/BuyBtn\") or a bare name matching\n"
+       "exactly one active object. Without --server a local server runs on a temporary store.\n";
   return s;
 }
 
@@ -322,7 +318,8 @@ int main(int argc, char** argv) {
   game::AppSettings settings;
   std::string error;
   std::string config = o.config;
-  if (config.empty() && std::getenv("VELOTRIX_CONFIG") != nullptr) config = std::getenv("VELOTRIX_CONFIG");
+  if (config.empty() && std::getenv("VELOTRIX_CONFIG") != nullptr)
+    config = std::getenv("VELOTRIX_CONFIG");
   if (!config.empty() && !settings.LoadFile(config, error)) {
     std::cerr << "velotrix: " << error << "\n";
     return 2;
@@ -403,8 +400,8 @@ int main(int argc, char** argv) {
   engine::Engine& eng = *g.engine;
   log->Line("velotrix starting; server " + settings.Get("server.url"));
 
-  auto& resources = eng.EmplaceService<engine::Resources>(
-      [log](std::string_view line) { log->Line(line); });
+  auto& resources =
+      eng.EmplaceService<engine::Resources>([log](std::string_view line) { log->Line(line); });
   const fs::path art = ArtFolder(settings);
   auto scan = engine::sdl::RegisterAssetFolder(resources, art);
   for (const auto& p : scan.problems) log->Line(p);
@@ -420,9 +417,9 @@ int main(int argc, char** argv) {
   so.file = data / "settings.json";
   so.log = [log](std::string_view line) { log->Line(line); };
   auto& stored = eng.EmplaceService<engine::Settings>(so);
-  auto& texts = eng.EmplaceService<engine::Localization>(
-      [log](std::string_view line) { log->Line(line); });
-  game::LoadLocalizationTree(texts, TextsFolder());
+  auto& texts =
+      eng.EmplaceService<engine::Localization>([log](std::string_view line) { log->Line(line); });
+  texts.LoadTree(TextsFolder());
   texts.PersistIn(&stored);
 
   auto& net = game::NetConfig::Of(eng);
@@ -474,8 +471,10 @@ int main(int argc, char** argv) {
   g.fonts = std::make_unique<engine::sdl::FontCache>(font_files);
   engine::sdl::Renderer renderer(sdl_renderer, *g.fonts,
                                  [log](std::string_view line) { log->Line(line); });
-  std::unique_ptr<engine::sdl::Audio> audio;
-  if (windowed) audio = std::make_unique<engine::sdl::Audio>(8, [log](std::string_view l) { log->Line(l); });
+  if (windowed) {
+    engine::Audio::Install(eng, std::make_unique<engine::sdl::MixerAudio>(
+                                    [log](std::string_view l) { log->Line(l); }));
+  }
 
   RegisterScenes(eng);
   eng.LoadScene(game::kPreloadingSceneName);
@@ -543,7 +542,6 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   log->Line("velotrix stopped");
-  audio.reset();
   g.engine.reset();
   g.fonts.reset();
   TTF_Quit();

@@ -76,28 +76,30 @@ int Sheet(const fs::path& file) {
   constexpr int cellW = 260;
   constexpr int cellH = 210;
   constexpr int head = 70;
-  return Picture(file, cols * cellW, rows * cellH + head, [&](cairo_t* cr) {
-           cairo_set_source_rgb(cr, 0.93, 0.94, 0.96);
-           cairo_paint(cr);
-           art::CenteredText(cr, "Velotrix: the 88 cars (level, family)", cols * cellW / 2.0,
-                             head / 2.0, 30, true, art::Rgb{0.15, 0.15, 0.2}, art::Rgb{}, 0);
-           for (int level = 0; level < 88; ++level) {
-             const int c = level % cols;
-             const int r = level / cols;
-             const double x = c * cellW;
-             const double y = head + r * cellH;
-             art::RoundedRect(cr, x + 6, y + 6, cellW - 12, cellH - 12, 14);
-             cairo_set_source_rgb(cr, 1, 1, 1);
-             cairo_fill(cr);
-             cairo_save(cr);
-             cairo_translate(cr, x + 10, y + 14);
-             art::DrawCar(cr, level, kCarW, kCarH);
-             cairo_restore(cr);
-             art::CenteredText(cr, std::to_string(level + 1) + "  " + art::CarLook(level),
-                               x + cellW / 2.0, y + cellH - 24, 18, true,
-                               art::Rgb{0.1, 0.1, 0.15}, art::Rgb{}, 0);
-           }
-         })
+  return Picture(file, cols * cellW, rows * cellH + head,
+                 [&](cairo_t* cr) {
+                   cairo_set_source_rgb(cr, 0.93, 0.94, 0.96);
+                   cairo_paint(cr);
+                   art::CenteredText(cr, "Velotrix: the 88 cars (level, family)",
+                                     cols * cellW / 2.0, head / 2.0, 30, true,
+                                     art::Rgb{0.15, 0.15, 0.2}, art::Rgb{}, 0);
+                   for (int level = 0; level < 88; ++level) {
+                     const int c = level % cols;
+                     const int r = level / cols;
+                     const double x = c * cellW;
+                     const double y = head + r * cellH;
+                     art::RoundedRect(cr, x + 6, y + 6, cellW - 12, cellH - 12, 14);
+                     cairo_set_source_rgb(cr, 1, 1, 1);
+                     cairo_fill(cr);
+                     cairo_save(cr);
+                     cairo_translate(cr, x + 10, y + 14);
+                     art::DrawCar(cr, level, kCarW, kCarH);
+                     cairo_restore(cr);
+                     art::CenteredText(cr, std::to_string(level + 1) + "  " + art::CarLook(level),
+                                       x + cellW / 2.0, y + cellH - 24, 18, true,
+                                       art::Rgb{0.1, 0.1, 0.15}, art::Rgb{}, 0);
+                   }
+                 })
              ? 0
              : 1;
 }

@@ -3,9 +3,9 @@
 // area's background, ...), so that a new path gets a fitting picture without new code.
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "tools/art.h"
@@ -256,7 +256,8 @@ void Road(cairo_t* cr, int w, int h) {
   cairo_rectangle(cr, 0, h * 0.92, w, h * 0.04);
   cairo_fill(cr);
   SetColor(cr, Rgb{1.0, 0.85, 0.2});
-  for (double x = 0; x < w; x += w / 8.0) cairo_rectangle(cr, x + w / 32.0, h * 0.48, w / 16.0, h * 0.05);
+  for (double x = 0; x < w; x += w / 8.0)
+    cairo_rectangle(cr, x + w / 32.0, h * 0.48, w / 16.0, h * 0.05);
   cairo_fill(cr);
 }
 
@@ -571,7 +572,8 @@ void DrawUi(cairo_t* cr, const std::string& path, int w, int h) {
   // Icons and everything else: a round badge with the subject.
   const double r = std::min(w, h) * 0.46;
   cairo_arc(cr, w / 2.0, h / 2.0, r, 0, 2 * M_PI);
-  const Rgb c = ColourWord(n, Hsl(static_cast<double>(std::hash<std::string>{}(n) % 360), 0.6, 0.5));
+  const Rgb c =
+      ColourWord(n, Hsl(static_cast<double>(std::hash<std::string>{}(n) % 360), 0.6, 0.5));
   cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
   const Rgb t = Lighter(c, 0.35);
   cairo_pattern_add_color_stop_rgb(g, 0, t.r, t.g, t.b);

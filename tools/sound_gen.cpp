@@ -44,7 +44,7 @@ void Tone(Buffer& b, double start, double len, double f0, double f1, float vol, 
     const double f = f0 + (f1 - f0) * (t / len);
     phase += 2 * M_PI * f / kRate;
     double v = std::sin(phase);
-    if (shape == 1) v = v > 0 ? 0.6 : -0.6;                            // square
+    if (shape == 1) v = v > 0 ? 0.6 : -0.6;                                 // square
     if (shape == 2) v = 0.7 * std::sin(phase) + 0.3 * std::sin(3 * phase);  // organ
     b[static_cast<std::size_t>(from + i)] += static_cast<float>(v) * vol * Env(t, len);
   }
@@ -106,7 +106,8 @@ Buffer Effect(const std::string& name) {
     for (int i = 0; i < 5; ++i) Tone(b, i * 0.09, 0.22, Note(notes[i]), Note(notes[i]), 0.35f, 2);
   } else if (name == "GetReward" || name == "GetRewardLuckBox" || name == "OfflineRevenue") {
     const int base = name == "OfflineRevenue" ? -2 : (name == "GetRewardLuckBox" ? 5 : 3);
-    for (int i = 0; i < 4; ++i) Tone(b, i * 0.07, 0.3, Note(base + i * 4), Note(base + i * 4), 0.3f);
+    for (int i = 0; i < 4; ++i)
+      Tone(b, i * 0.07, 0.3, Note(base + i * 4), Note(base + i * 4), 0.3f);
   } else if (name == "LuckDrawTurning") {
     for (int i = 0; i < 24; ++i) Tone(b, i * (0.05 + i * 0.004), 0.03, 1500, 1400, 0.35f, 1);
   } else if (name == "Rain") {
@@ -121,7 +122,8 @@ Buffer Effect(const std::string& name) {
     Tone(b, 0, 0.06, Note(22), Note(22), 0.35f);
     Tone(b, 0.05, 0.12, Note(27), Note(27), 0.35f);
   } else if (name == "ReceiveCoins_Golds") {
-    for (int i = 0; i < 8; ++i) Tone(b, i * 0.05, 0.1, Note(20 + (i % 3) * 3), Note(20 + (i % 3) * 3), 0.25f);
+    for (int i = 0; i < 8; ++i)
+      Tone(b, i * 0.05, 0.1, Note(20 + (i % 3) * 3), Note(20 + (i % 3) * 3), 0.25f);
   } else if (name == "LuckBoxInsCarAni" || name == "OpenBox") {
     NoiseBurst(b, 0, 0.2, 0.3f, 0.3f);
     Tone(b, 0.1, 0.4, 200, 1200, 0.35f, 2);

@@ -49,7 +49,10 @@ std::vector<Uint8> WavOf(const Sound& s) {
 
 }  // namespace
 
-Audio::Audio(int channels, Log log) : log_(std::move(log)), channels_(std::max(1, channels)) {
+// Channels for sounds outside the ring, after the ring's own.
+constexpr int kDetachedChannels = 8;
+
+MixerAudio::MixerAudio(Log log) : log_(std::move(log)) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Report(std::string("no sound: ") + SDL_GetError());
     return;
@@ -59,11 +62,10 @@ Audio::Audio(int channels, Log log) : log_(std::move(log)), channels_(std::max(1
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return;
   }
-  Mix_AllocateChannels(channels_);
   open_ = true;
 }
 
-Audio::~Audio() {
+MixerAudio::~MixerAudio() {
   if (!open_) return;
   Mix_HaltChannel(-1);
   Mix_HaltMusic();
@@ -75,7 +77,7 @@ Audio::~Audio() {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-void Audio::Report(const std::string& message) {
+void MixerAudio::Report(const std::string& message) {
   if (reported_[message]) return;
   reported_[message] = true;
   if (log_) {
@@ -85,9 +87,15 @@ void Audio::Report(const std::string& message) {
   }
 }
 
-Mix_Chunk* Audio::ChunkOf(const Sound& sound) {
-  const std::string key = sound.file.empty() ? "gen:" + sound.name : "file:" + sound.file;
-  if (auto it = chunks_.find(key); it != chunks_.end()) return it->second;
+void MixerAudio::Open(int players) {
+  ring_ = std::max(1, players);
+  if (!open_) return;
+  Mix_AllocateChannels(ring_ + kDetachedChannels);
+  Mix_ReserveChannels(ring_);
+}
+
+Mix_Chunk* MixerAudio::ChunkOf(const std::string& path, const Sound& sound) {
+  if (auto it = chunks_.find(path); it != chunks_.end()) return it->second;
   Mix_Chunk* chunk = nullptr;
   if (!sound.file.empty()) {
     chunk = Mix_LoadWAV(sound.file.c_str());
@@ -95,47 +103,42 @@ Mix_Chunk* Audio::ChunkOf(const Sound& sound) {
     const std::vector<Uint8> wav = WavOf(sound);
     chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1);
   }
-  if (chunk == nullptr) Report("cannot play \"" + sound.name + "\": " + Mix_GetError());
-  chunks_[key] = chunk;
+  if (chunk == nullptr) Report("cannot play \"" + path + "\": " + Mix_GetError());
+  chunks_[path] = chunk;
   return chunk;
 }
 
-bool Audio::PlaySound(int slot, const Sound& sound, bool loop, float volume) {
-  if (!open_ || slot < 0 || slot >= channels_) return false;
-  Mix_Chunk* chunk = ChunkOf(sound);
-  if (chunk == nullptr) return false;
-  Mix_HaltChannel(slot);
-  volumes_[slot] = volume;
-  Mix_Volume(slot, sounds_muted_ ? 0 : MixVolume(volume));
-  return Mix_PlayChannel(slot, chunk, loop ? -1 : 0) >= 0;
-}
-
-void Audio::StopSound(int slot) {
-  if (open_ && slot >= 0 && slot < channels_) Mix_HaltChannel(slot);
-}
-
-void Audio::SetSoundVolume(int slot, float volume) {
-  volumes_[slot] = volume;
-  if (open_ && slot >= 0 && slot < channels_) {
-    Mix_Volume(slot, sounds_muted_ ? 0 : MixVolume(volume));
-  }
-}
-
-void Audio::SetSoundsMuted(bool muted) {
-  sounds_muted_ = muted;
+void MixerAudio::PlaySound(int player, const std::string& path, const Sound& sound, bool loop,
+                           float volume) {
   if (!open_) return;
-  for (int i = 0; i < channels_; ++i) {
-    const auto it = volumes_.find(i);
-    Mix_Volume(i, muted ? 0 : MixVolume(it == volumes_.end() ? 1.0f : it->second));
+  Mix_Chunk* chunk = ChunkOf(path, sound);
+  if (chunk == nullptr) return;
+  int channel = player;
+  if (player == kDetachedPlayer) {
+    channel = -1;  // any free channel outside the reserved ring
+  } else if (player < 0 || player >= ring_) {
+    return;
+  } else {
+    Mix_HaltChannel(player);
   }
+  const int used = Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
+  if (used >= 0) Mix_Volume(used, MixVolume(volume));
 }
 
-bool Audio::IsPlaying(int slot) const {
-  return open_ && slot >= 0 && slot < channels_ && Mix_Playing(slot) != 0;
+void MixerAudio::StopSound(int player) {
+  if (open_ && player >= 0 && player < ring_) Mix_HaltChannel(player);
 }
 
-bool Audio::PlayMusic(const Sound& sound, bool loop) {
-  if (!open_) return false;
+void MixerAudio::SetSoundVolume(int player, float volume) {
+  if (open_ && player >= 0 && player < ring_) Mix_Volume(player, MixVolume(volume));
+}
+
+bool MixerAudio::SoundPlaying(int player) const {
+  return open_ && player >= 0 && player < ring_ && Mix_Playing(player) != 0;
+}
+
+void MixerAudio::PlayMusic(const std::string& path, const Sound& sound, bool loop, float volume) {
+  if (!open_) return;
   StopMusic();
   if (!sound.file.empty()) {
     music_ = Mix_LoadMUS(sound.file.c_str());
@@ -146,28 +149,26 @@ bool Audio::PlayMusic(const Sound& sound, bool loop) {
         SDL_RWFromConstMem(music_bytes_.data(), static_cast<int>(music_bytes_.size())), 1);
   }
   if (music_ == nullptr) {
-    Report("cannot play the music \"" + sound.name + "\": " + Mix_GetError());
-    return false;
+    Report("cannot play the music \"" + path + "\": " + Mix_GetError());
+    return;
   }
-  Mix_VolumeMusic(music_muted_ ? 0 : MixVolume(music_volume_));
-  return Mix_PlayMusic(music_, loop ? -1 : 1) == 0;
+  Mix_VolumeMusic(MixVolume(volume));
+  Mix_PlayMusic(music_, loop ? -1 : 1);
 }
 
-void Audio::StopMusic() {
+void MixerAudio::StopMusic() {
   if (!open_) return;
   Mix_HaltMusic();
   if (music_ != nullptr) Mix_FreeMusic(music_);
   music_ = nullptr;
 }
 
-void Audio::SetMusicVolume(float volume) {
-  music_volume_ = volume;
-  if (open_) Mix_VolumeMusic(music_muted_ ? 0 : MixVolume(volume));
+void MixerAudio::SetMusicVolume(float volume) {
+  if (open_) Mix_VolumeMusic(MixVolume(volume));
 }
 
-void Audio::SetMusicMuted(bool muted) {
-  music_muted_ = muted;
-  if (open_) Mix_VolumeMusic(muted ? 0 : MixVolume(music_volume_));
+bool MixerAudio::MusicPlaying() const {
+  return open_ && music_ != nullptr && Mix_PlayingMusic() != 0;
 }
 
 }  // namespace engine::sdl

@@ -1,6 +1,6 @@
-// Sound effects and music through SDL2_mixer: a ring of sound channels and one music player.
-// Without an audio device (a server, CI) the mixer stays closed and every call is silent;
-// the reason is reported once.
+// The engine's audio (engine/audio.h) through SDL2_mixer: one mixer channel per ring player,
+// eight more for detached sounds, and the mixer's music. Without an audio device (a server,
+// CI) the mixer stays closed and every call is silent; the reason is reported once.
 #pragma once
 
 #include <SDL_mixer.h>
@@ -12,48 +12,41 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/resources.h"
 
 namespace engine::sdl {
 
-class Audio {
+class MixerAudio : public AudioBackend {
  public:
   using Log = std::function<void(std::string_view)>;
 
-  // Opens the mixer with `channels` sound channels.
-  explicit Audio(int channels = 8, Log log = {});
-  ~Audio();
-  Audio(const Audio&) = delete;
-  Audio& operator=(const Audio&) = delete;
+  explicit MixerAudio(Log log = {});
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
 
+  // Whether the mixer has an audio device.
   bool open() const { return open_; }
-  int channels() const { return channels_; }
 
-  // Plays `sound` on channel `slot` (cutting off what played there), looping or once, at a
-  // volume of 0..1. False when it cannot be played.
-  bool PlaySound(int slot, const Sound& sound, bool loop, float volume);
-  void StopSound(int slot);
-  void SetSoundVolume(int slot, float volume);
-  void SetSoundsMuted(bool muted);
-  bool IsPlaying(int slot) const;
-
-  // Plays `sound` as the music (replacing the current one).
-  bool PlayMusic(const Sound& sound, bool loop);
-  void StopMusic();
-  void SetMusicVolume(float volume);
-  void SetMusicMuted(bool muted);
+  void Open(int players) override;
+  void PlaySound(int player, const std::string& path, const Sound& sound, bool loop,
+                 float volume) override;
+  void StopSound(int player) override;
+  void SetSoundVolume(int player, float volume) override;
+  bool SoundPlaying(int player) const override;
+  void PlayMusic(const std::string& path, const Sound& music, bool loop, float volume) override;
+  void StopMusic() override;
+  void SetMusicVolume(float volume) override;
+  bool MusicPlaying() const override;
 
  private:
-  Mix_Chunk* ChunkOf(const Sound& sound);
+  Mix_Chunk* ChunkOf(const std::string& path, const Sound& sound);
   void Report(const std::string& message);
 
   Log log_;
   bool open_ = false;
-  int channels_ = 8;
-  bool sounds_muted_ = false;
-  bool music_muted_ = false;
-  float music_volume_ = 1.0f;
-  std::map<int, float> volumes_;
+  int ring_ = 0;
   std::map<std::string, Mix_Chunk*> chunks_;
   Mix_Music* music_ = nullptr;
   std::vector<Uint8> music_bytes_;

@@ -141,8 +141,7 @@ bool ParseScript(const std::string& script, std::vector<ScriptCommand>& out, std
     } else if (cmd == "dump") {
       if (n != 1) why = "dump takes nothing";
     } else {
-      why = "unknown command \"" + cmd +
-            "\" (click, drag, wait, until, expect, screenshot, dump)";
+      why = "unknown command \"" + cmd + "\" (click, drag, wait, until, expect, screenshot, dump)";
     }
     if (!why.empty()) {
       error = source + ":" + std::to_string(number) + ": " + why;

@@ -1,5 +1,10 @@
-// The SDL2 drawing backend: draws the engine's image and text commands with an SDL_Renderer
+// The SDL2 drawing backend: draws the engine's per-frame draw list with an SDL_Renderer
 // (accelerated, or SDL's software renderer into a window or an off-screen surface).
+//
+// Masks: the commands between a mask's begin and end are drawn into a transparent layer of
+// the output's size; the part the mask hides is then cut out of the layer (written as fully
+// transparent pixels: the circle, the rect, or everything around them) and the layer is laid
+// over what was drawn before. Layers nest. A sprite-shaped mask uses its rect.
 //
 // The 1080 x 1920 canvas is mapped into the output with one uniform scale and centred; the
 // bars beside it are drawn black. Pictures become textures once per picture (by file, or by
@@ -17,6 +22,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/render.h"
 #include "engine/sdl/fonts.h"
@@ -33,10 +39,15 @@ class Renderer : public RenderBackend {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  void BeginFrame() override;
-  void DrawImage(const ImageCommand& command) override;
-  void DrawText(const TextCommand& command) override;
-  void EndFrame() override;
+  void Draw(const DrawList& list) override;
+
+  void BeginFrame();
+  void DrawImage(const ImageCommand& command);
+  void DrawNineSlice(const NineSliceCommand& command);
+  void DrawText(const TextCommand& command);
+  void BeginMask(const MaskBeginCommand& command);
+  void EndMask();
+  void EndFrame();
 
   SDL_Renderer* sdl() const { return renderer_; }
   // The canvas area in output pixels (recomputed from the output size at each BeginFrame).
@@ -54,11 +65,23 @@ class Renderer : public RenderBackend {
  private:
   struct Label {
     SDL_Texture* texture = nullptr;
+    SDL_Texture* outline = nullptr;  // the glyphs' outline, drawn below them
     int width = 0;
     int height = 0;
+    int outlinePixels = 0;
     long long lastUsed = 0;
   };
-  using LabelKey = std::tuple<std::string, int, bool, int, int>;
+  // Text, size, bold, wrap width, horizontal alignment, outline width (output pixels).
+  using LabelKey = std::tuple<std::string, int, bool, int, int, int>;
+  struct Layer {
+    SDL_Texture* texture = nullptr;
+    MaskBeginCommand mask;
+  };
+
+  Label& LabelFor(const TextCommand& c, int pixels, int wrap, int horizontal, int outline);
+  void CopyTexture(SDL_Texture* texture, const SDL_Rect* src, const SDL_FRect& dst, float rotation,
+                   const SDL_FPoint& centre, Color color);
+  void CutOut(const MaskBeginCommand& mask);
 
   SDL_FRect ToScreen(const Rect& world) const;
   bool ApplyClip(const std::optional<Rect>& clip);
@@ -77,6 +100,10 @@ class Renderer : public RenderBackend {
   std::unordered_map<std::string, SDL_Texture*> textures_;
   std::unordered_map<std::string, std::weak_ptr<const Sprite>> sprite_owners_;
   std::map<LabelKey, Label> labels_;
+  std::vector<Layer> layers_;
+  std::vector<SDL_Texture*> spare_layers_;
+  int layer_w_ = 0;
+  int layer_h_ = 0;
   std::set<std::string> reported_;
 };
 

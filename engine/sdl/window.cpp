@@ -37,9 +37,9 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
   }
   std::unique_ptr<Window> out(new Window());
-  out->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, w, h,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  out->window_ =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (out->window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return nullptr;
@@ -76,7 +76,8 @@ void Window::SyncCamera(Engine& engine) const {
   int w = 0;
   int h = 0;
   SDL_GetWindowSize(window_, &w, &h);
-  if (w > 0 && h > 0) engine.camera().SetWindowSize(Vec2{static_cast<float>(w), static_cast<float>(h)});
+  if (w > 0 && h > 0)
+    engine.camera().SetWindowSize(Vec2{static_cast<float>(w), static_cast<float>(h)});
 }
 
 bool Window::PumpEvents(Engine& engine) {
@@ -122,21 +123,21 @@ bool Window::PumpEvents(Engine& engine) {
         if (!finger_down_) {
           finger_down_ = true;
           finger_ = e.tfinger.fingerId;
-          engine.input().PointerDown(Vec2{e.tfinger.x * static_cast<float>(w),
-                                          e.tfinger.y * static_cast<float>(h)});
+          engine.input().PointerDown(
+              Vec2{e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
         }
         break;
       case SDL_FINGERMOTION:
         if (finger_down_ && e.tfinger.fingerId == finger_) {
-          engine.input().PointerMove(Vec2{e.tfinger.x * static_cast<float>(w),
-                                          e.tfinger.y * static_cast<float>(h)});
+          engine.input().PointerMove(
+              Vec2{e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
         }
         break;
       case SDL_FINGERUP:
         if (finger_down_ && e.tfinger.fingerId == finger_) {
           finger_down_ = false;
-          engine.input().PointerUp(Vec2{e.tfinger.x * static_cast<float>(w),
-                                        e.tfinger.y * static_cast<float>(h)});
+          engine.input().PointerUp(
+              Vec2{e.tfinger.x * static_cast<float>(w), e.tfinger.y * static_cast<float>(h)});
         }
         break;
       default:

@@ -100,8 +100,7 @@ bool AppSettings::Set(const std::string& key, const std::string& value, std::str
   return true;
 }
 
-bool AppSettings::LoadText(const std::string& text, const std::string& source,
-                           std::string& error) {
+bool AppSettings::LoadText(const std::string& text, const std::string& source, std::string& error) {
   std::istringstream in(text);
   std::string line;
   std::string section;

@@ -103,9 +103,8 @@ const std::string& DesktopBridge::deviceId() {
   if (device_id_.empty()) {
     auto& services = PlatformServices::Of(engine_);
     engine::Settings* settings = engine_.FindService<engine::Settings>();
-    const fs::path folder = services.dataFolder.empty()
-                                ? engine::Settings::DefaultDirectory()
-                                : fs::path(services.dataFolder);
+    const fs::path folder = services.dataFolder.empty() ? engine::Settings::DefaultDirectory()
+                                                        : fs::path(services.dataFolder);
     // The id must differ between machines even when the game's draws are seeded.
     std::random_device rd;
     std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());

@@ -19,7 +19,8 @@ std::string Cached(std::string& cache, const std::string& value) {
 
 std::string AndroidInfo::AndroidId(engine::Engine& engine) {
   if (android_id_.empty()) {
-    if (auto* bridge = dynamic_cast<DesktopBridge*>(&AndroidHelper::Instance(engine).SDKJavaObject())) {
+    if (auto* bridge =
+            dynamic_cast<DesktopBridge*>(&AndroidHelper::Instance(engine).SDKJavaObject())) {
       android_id_ = bridge->deviceId();
     }
   }

@@ -11,9 +11,7 @@
 namespace game {
 
 struct PlatformServices {
-  static PlatformServices& Of(engine::Engine& engine) {
-    return engine.Service<PlatformServices>();
-  }
+  static PlatformServices& Of(engine::Engine& engine) { return engine.Service<PlatformServices>(); }
 
   std::function<bool(const std::string& text)> setClipboard;
   // A one-second note for the player (the hub's toast once the main scene has one).

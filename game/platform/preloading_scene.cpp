@@ -119,8 +119,8 @@ void BuildPreloadingScene(engine::Engine& engine) {
                                    engine::Color{0.1f, 0.1f, 0.15f, 0.85f});
   engine::GameObject* fill = bar->CreateChild("Fill");
   fill->SetSize({800, 56});
-  auto* fill_image = fill->AddComponent<engine::Image>(SpriteAt(engine, art::kBarFill),
-                                                       engine::Color{1, 1, 1, 1});
+  auto* fill_image =
+      fill->AddComponent<engine::Image>(SpriteAt(engine, art::kBarFill), engine::Color{1, 1, 1, 1});
   auto* slider = bar->AddComponent<engine::Slider>();
   slider->fillImage = engine::WeakRef<engine::Image>(fill_image);
   slider->SetInteractable(false);

@@ -46,10 +46,10 @@ TEST(ArtReferences, EveryReferencedPathHasAPictureOrASound) {
     EXPECT_TRUE(resources.LoadSprite("CarTextures/" + std::to_string(i))) << i;
     EXPECT_TRUE(resources.LoadModel("CarModel/" + std::to_string(i))) << i;
   }
-  for (const char* s : {"Click", "BuyCar", "GetReward", "GetRewardLuckBox", "LuckDrawTurning",
-                        "MerageNewCar", "Merage", "OfflineRevenue", "Rain", "Delete", "EarnCoin",
-                        "ReceiveCoins_Golds", "LuckBoxInsCarAni", "AllCarUpLevel", "OpenBox",
-                        "InsGiftBox", "Bg", "UpSpeed"}) {
+  for (const char* s :
+       {"Click", "BuyCar", "GetReward", "GetRewardLuckBox", "LuckDrawTurning", "MerageNewCar",
+        "Merage", "OfflineRevenue", "Rain", "Delete", "EarnCoin", "ReceiveCoins_Golds",
+        "LuckBoxInsCarAni", "AllCarUpLevel", "OpenBox", "InsGiftBox", "Bg", "UpSpeed"}) {
     EXPECT_TRUE(resources.LoadSound(std::string("Sounds/") + s)) << s;
   }
   const auto referenced = PathsInSources();

@@ -119,8 +119,7 @@ TEST(AutomationRun, NamesResolveToExactlyOneActiveObject) {
   EXPECT_EQ(engine::sdl::ResolvePath(*w.eng, "Nothing", error), nullptr);
   EXPECT_NE(error.find("no active object named \"Nothing\""), std::string::npos);
   EXPECT_EQ(engine::sdl::ResolvePath(*w.eng, "Canvas/Nope/X", error), nullptr);
-  EXPECT_NE(error.find("\"Canvas\" exists, with the children: BuyBtn"), std::string::npos)
-      << error;
+  EXPECT_NE(error.find("\"Canvas\" exists, with the children: BuyBtn"), std::string::npos) << error;
 
   EXPECT_EQ(w.Run("until WheelPanel active 0.5\n"), 1);
   EXPECT_NE(w.err.str().find("not active after 0.5 s"), std::string::npos) << w.err.str();

@@ -45,12 +45,15 @@ inline constexpr const char* kSignSuccessSeven = "Rewards/SeventhDayButtonGreen"
 
 // Tasks.
 inline constexpr const char* kTaskPanel = "UI/Panel";
-inline constexpr const char* kTaskDailyBg = "Rewards/DailyLinePanel";
+inline constexpr const char* kTaskDailyBg = "Rewards/DailyLineButtonYellow";
 inline constexpr const char* kTaskGameBg = "Rewards/GameLineButtonBlue";
 inline constexpr const char* kTaskClaimButton = "UI/ButtonGreen";
 inline constexpr const char* kTaskGoButton = "UI/ButtonBlue";
 inline constexpr const char* kTaskGoldIcon = "UI/IconGold";
 inline constexpr const char* kTaskLock = "UI/IconLock";
+inline constexpr const char* kPanelTitle = "Rewards/TitleButtonOrange";
+inline constexpr const char* kSliderBg = "Rewards/ProgressBarBack";
+inline constexpr const char* kSliderFill = "Rewards/ProgressFill";
 inline constexpr const char* kTaskSeparator = "Rewards/GroupBarBack";
 
 // The pictures of the reward panels' own (the "UI/" ones are the game's shared look).
@@ -60,7 +63,8 @@ inline constexpr SpritePath kSprites[] = {
     {kClawRope, 16, 200},          {kLevelBadge, 64, 44},         {kSignUnSing, 108, 190},
     {kSignCanSing, 108, 190},      {kSignSuccess, 108, 190},      {kSignUnSingSeven, 200, 190},
     {kSignCanSingSeven, 200, 190}, {kSignSuccessSeven, 200, 190}, {kTaskDailyBg, 880, 150},
-    {kTaskGameBg, 880, 150},       {kTaskSeparator, 880, 70},
+    {kTaskGameBg, 880, 150},       {kTaskSeparator, 880, 70},     {kPanelTitle, 540, 110},
+    {kSliderBg, 460, 30},          {kSliderFill, 460, 30},
 };
 
 }  // namespace game::reward_art

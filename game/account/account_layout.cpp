@@ -85,8 +85,8 @@ class Kit {
     return Picture(Obj(parent, std::move(name), size, at), path, colour);
   }
 
-  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at,
-                             int fontSize, Color colour, bool bold = false) {
+  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at, int fontSize,
+                             Color colour, bool bold = false) {
     auto* label = Obj(parent, std::move(name), size, at)->AddComponent<engine::Text>();
     label->SetFontSize(fontSize);
     label->SetColor(colour);
@@ -122,8 +122,8 @@ class Kit {
     auto* field = o->AddComponent<engine::InputField>();
     engine::Text* text = Label(o, "Text", {size.x - 30, size.y}, {0, 0}, 34, kDark);
     text->alignment = engine::TextAlignment::MiddleLeft;
-    engine::Text* hint =
-        Localized(o, "Placeholder", {size.x - 30, size.y}, {0, 0}, 32, kGrey, placeholderKey, false);
+    engine::Text* hint = Localized(o, "Placeholder", {size.x - 30, size.y}, {0, 0}, 32, kGrey,
+                                   placeholderKey, false);
     hint->alignment = engine::TextAlignment::MiddleLeft;
     field->textComponent = engine::WeakRef<engine::Text>(text);
     field->placeholder = hint->gameObject().weak();
@@ -178,10 +178,11 @@ PersonalCenter* BuildPersonalCenter(const Kit& k, GameObject* panel) {
   GameObject* reminder = Kit::Obj(card, "loginAccountReminder", {820, 60}, {0, 270});
   Kit::Label(reminder, "Text", {820, 60}, {0, 0}, 32, kRed);
   pc->loginAccountReminder = reminder->weak();
-  pc->Name = engine::WeakRef<engine::Text>(Kit::Label(card, "Name", {820, 60}, {0, 180}, 40, kDark));
+  pc->Name =
+      engine::WeakRef<engine::Text>(Kit::Label(card, "Name", {820, 60}, {0, 180}, 40, kDark));
   pc->ID = engine::WeakRef<engine::Text>(Kit::Label(card, "ID", {820, 60}, {0, 110}, 40, kDark));
-  pc->InviteCode =
-      engine::WeakRef<engine::Text>(Kit::Label(card, "InviteCode", {600, 60}, {-100, 40}, 40, kDark));
+  pc->InviteCode = engine::WeakRef<engine::Text>(
+      Kit::Label(card, "InviteCode", {600, 60}, {-100, 40}, 40, kDark));
   pc->CopyBtn = engine::WeakRef<engine::Button>(
       k.Btn(card, "CopyBtn", {180, 76}, {320, 40}, kOrangeButton, kOrange, "Copy", 34));
   const struct {
@@ -237,8 +238,8 @@ MyPurse* BuildMyPurse(const Kit& k, GameObject* panel, const engine::Template& l
                  false);
   purse->CumulativeGoldBarNum = engine::WeakRef<engine::Text>(
       Kit::Label(top, "CumulativeGoldBarNum", {400, 60}, {210, -75}, 44, kDark, true));
-  purse->ConversionBtn = engine::WeakRef<engine::Button>(
-      k.Btn(top, "ConversionBtn", {520, 110}, {0, -190}, kGreenButton, kGreen, "ConvertButton", 46));
+  purse->ConversionBtn = engine::WeakRef<engine::Button>(k.Btn(
+      top, "ConversionBtn", {520, 110}, {0, -190}, kGreenButton, kGreen, "ConvertButton", 46));
   purse->purseBg = top->weak();
 
   GameObject* lower = Kit::Obj(panel, "BananceOfPaymentsBg", {940, 900}, {0, -300});
@@ -246,8 +247,8 @@ MyPurse* BuildMyPurse(const Kit& k, GameObject* panel, const engine::Template& l
   Kit::Localized(lower, "Title", {800, 70}, {0, 395}, 42, kDark, "IncomeAndExpense");
   auto* list = lower->AddComponent<BalanceOfPaymentsRecords>();
   GameObject* view = nullptr;
-  GameObject* content = Kit::List(lower, "recordsScrollView", {880, 760}, {0, -30}, {860, 96},
-                                  &view);
+  GameObject* content =
+      Kit::List(lower, "recordsScrollView", {880, 760}, {0, -30}, {860, 96}, &view);
   list->recordsScrollView = view->weak();
   list->recordsParent = content->weak();
   list->BalanceOfPaymentsEntryTemplate = line;
@@ -275,12 +276,10 @@ engine::Template PlatformTemplate(const Kit& k) {
     engine::Text* title = Kit::Label(&root, "PlatformType", {460, 100}, {-10, 0}, 46, kWhite, true);
     title->alignment = engine::TextAlignment::MiddleLeft;
     entry->PlatformType = engine::WeakRef<engine::Text>(title);
-    entry->ConversionType1 = k.Box(&root, "ConversionType1", {120, 60}, {320, 0}, kWhite, kPill)
-                                 ->gameObject()
-                                 .weak();
-    entry->ConversionType2 = k.Box(&root, "ConversionType2", {60, 60}, {330, 0}, kGold, kGoldIcon)
-                                 ->gameObject()
-                                 .weak();
+    entry->ConversionType1 =
+        k.Box(&root, "ConversionType1", {120, 60}, {320, 0}, kWhite, kPill)->gameObject().weak();
+    entry->ConversionType2 =
+        k.Box(&root, "ConversionType2", {60, 60}, {330, 0}, kGold, kGoldIcon)->gameObject().weak();
     entry->Bg_WXcolor = {0.16f, 0.69f, 0.33f, 1.0f};
     entry->Bg_PayPalcolor = {0.0f, 0.44f, 0.73f, 1.0f};
     entry->Bg_ZHYZcolor = {0.85f, 0.33f, 0.2f, 1.0f};
@@ -306,11 +305,12 @@ engine::Template QuotaTemplate(const Kit& k) {
           Kit::Label(o, "RightPrice", {360, 60}, {0, -35}, 36, kOrange, true));
       return o->weak();
     };
-    entry->UnSelectCheckmark = look("UnSelect", {1, 1, 1, 0.0f}, entry->UnSelectleftPrice,
-                                    entry->UnSelectrightPrice);
+    entry->UnSelectCheckmark =
+        look("UnSelect", {1, 1, 1, 0.0f}, entry->UnSelectleftPrice, entry->UnSelectrightPrice);
     entry->SelectCheckmark =
         look("Select", {1.0f, 0.85f, 0.4f, 1.0f}, entry->SelectleftPrice, entry->SelectrightPrice);
-    entry->Light = k.Box(&root, "Light", {60, 150}, {-200, 0}, {1, 1, 1, 0.35f})->gameObject().weak();
+    entry->Light =
+        k.Box(&root, "Light", {60, 150}, {-200, 0}, {1, 1, 1, 0.35f})->gameObject().weak();
   });
 }
 
@@ -328,17 +328,17 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   GameObject* title1 = Kit::Obj(bg1, "Title", {640, 110}, {0, 670});
   k.Picture(title1, kPanelTitle, kOrange);
   Kit::Localized(title1, "Text", {600, 100}, {0, 0}, 50, kWhite, "ConversionCenter");
-  GameObject* content1 = Kit::Obj(p.ConversionSelectPanel, "ConversionBtnPanel", {900, 1200},
-                                  {0, -60});
+  GameObject* content1 =
+      Kit::Obj(p.ConversionSelectPanel, "ConversionBtnPanel", {900, 1200}, {0, -60});
   k.Box(content1, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
   cc->GoldText_ConversionSelet = engine::WeakRef<engine::Text>(
       Kit::Label(content1, "GoldText", {300, 70}, {60, 520}, 48, kOrange, true));
   Kit::Localized(content1, "Choose", {800, 60}, {0, 440}, 36, kGrey, "ChoosePlatform", false);
   GameObject* platforms = Kit::List(content1, "Platforms", {860, 760}, {0, 20}, {820, 150});
   cc->receivePlatformEntrysParent = platforms->weak();
-  cc->ConversionRecoadsbutton1 = engine::WeakRef<engine::Button>(k.Btn(
-      content1, "ConversionRecoadsbutton1", {480, 100}, {0, -490}, kOrangeButton, kOrange,
-      "ConversionRecords", 40));
+  cc->ConversionRecoadsbutton1 = engine::WeakRef<engine::Button>(
+      k.Btn(content1, "ConversionRecoadsbutton1", {480, 100}, {0, -490}, kOrangeButton, kOrange,
+            "ConversionRecords", 40));
   cc->ConversionBgPanel = bg1->weak();
   cc->ConversionBtnPanel = content1->weak();
 
@@ -391,9 +391,9 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   cc->BDTAccount_4 = bdt->weak();
   cc->confirmButton = engine::WeakRef<engine::Button>(
       k.Btn(info, "confirmButton", {520, 110}, {0, -360}, kGreenButton, kGreen, "Confirm", 46));
-  cc->ConversionRecoadsbutton2 = engine::WeakRef<engine::Button>(k.Btn(
-      info, "ConversionRecoadsbutton2", {480, 96}, {0, -490}, kOrangeButton, kOrange,
-      "ConversionRecords", 40));
+  cc->ConversionRecoadsbutton2 =
+      engine::WeakRef<engine::Button>(k.Btn(info, "ConversionRecoadsbutton2", {480, 96}, {0, -490},
+                                            kOrangeButton, kOrange, "ConversionRecords", 40));
   cc->ConvetBgPanel = bg2->weak();
   cc->ConvetInfoBgPanel = info->weak();
 
@@ -463,10 +463,10 @@ ConversionRecords* BuildRecords(const Kit& k, GameObject* panel, const engine::T
       k.Btn(card, "ConvertedBtn", {400, 96}, {210, 540}, kTabOff, kTabOffColour, "Converted", 38));
   GameObject* open = nullptr;
   GameObject* paid = nullptr;
-  GameObject* openList = Kit::List(card, "ConvertingfrecordsScrollView", {880, 1080}, {0, -40},
-                                   {860, 150}, &open);
-  GameObject* paidList = Kit::List(card, "ConvertedrecordsScrollView", {880, 1080}, {0, -40},
-                                   {860, 150}, &paid);
+  GameObject* openList =
+      Kit::List(card, "ConvertingfrecordsScrollView", {880, 1080}, {0, -40}, {860, 150}, &open);
+  GameObject* paidList =
+      Kit::List(card, "ConvertedrecordsScrollView", {880, 1080}, {0, -40}, {860, 150}, &paid);
   paid->SetActive(false);
   records->ConvertingfrecordsScrollView = open->weak();
   records->ConvertedrecordsScrollView = paid->weak();
@@ -489,12 +489,12 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
   invite->Selected = k.Sprite(kTabOn);
   invite->Unselected = k.Sprite(kTabOff);
   // The link tab raised, the enter-code tab lowered: their heights are the two tab heights.
-  invite->UrlShareButton = engine::WeakRef<engine::Button>(
-      k.Btn(card, "UrlShareButton", {290, 96}, {-300, 550}, kTabOn, kTabOnColour, "InviteLink", 34));
-  invite->CodeShareButton = engine::WeakRef<engine::Button>(
-      k.Btn(card, "CodeShareButton", {290, 96}, {0, 536}, kTabOff, kTabOffColour, "MyInviteCode", 34));
-  invite->InputCodeButton = engine::WeakRef<engine::Button>(
-      k.Btn(card, "InputCodeButton", {290, 96}, {300, 536}, kTabOff, kTabOffColour, "EnterCode", 34));
+  invite->UrlShareButton = engine::WeakRef<engine::Button>(k.Btn(
+      card, "UrlShareButton", {290, 96}, {-300, 550}, kTabOn, kTabOnColour, "InviteLink", 34));
+  invite->CodeShareButton = engine::WeakRef<engine::Button>(k.Btn(
+      card, "CodeShareButton", {290, 96}, {0, 536}, kTabOff, kTabOffColour, "MyInviteCode", 34));
+  invite->InputCodeButton = engine::WeakRef<engine::Button>(k.Btn(
+      card, "InputCodeButton", {290, 96}, {300, 536}, kTabOff, kTabOffColour, "EnterCode", 34));
 
   GameObject* ad = Kit::Obj(card, "aD", {820, 360}, {0, 280});
   invite->aD = engine::WeakRef<engine::Image>(k.Picture(ad, {}, kRow));
@@ -569,8 +569,8 @@ ContactUs* BuildContact(const Kit& k, GameObject* panel) {
 AuoutUs* BuildAbout(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 700}, {0, 0}, "AboutUs");
   auto* about = panel->AddComponent<AuoutUs>();
-  about->_text = engine::WeakRef<engine::Text>(
-      Kit::Label(card, "_text", {820, 120}, {0, 0}, 48, kDark, true));
+  about->_text =
+      engine::WeakRef<engine::Text>(Kit::Label(card, "_text", {820, 120}, {0, 0}, 48, kDark, true));
   return about;
 }
 

@@ -169,8 +169,8 @@ void QuotaEntry::ResetForPool() {
   if (QuotasController* owner = quotasController.get()) owner->Leave(toggle.get());
   quotasController = {};
   carditemsdata.reset();
-  for (const auto& label : {SelectleftPrice, SelectrightPrice, UnSelectleftPrice,
-                            UnSelectrightPrice}) {
+  for (const auto& label :
+       {SelectleftPrice, SelectrightPrice, UnSelectleftPrice, UnSelectrightPrice}) {
     SetLabel(label, "");
   }
 }
@@ -183,9 +183,8 @@ void QuotasController::Selected(engine::Toggle* on) {
 }
 
 void QuotasController::Leave(engine::Toggle* toggle) {
-  std::erase_if(toggleGroup, [toggle](const auto& ref) {
-    return ref.get() == nullptr || ref.get() == toggle;
-  });
+  std::erase_if(toggleGroup,
+                [toggle](const auto& ref) { return ref.get() == nullptr || ref.get() == toggle; });
 }
 
 void QuotasController::ClearData() {

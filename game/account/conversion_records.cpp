@@ -102,8 +102,7 @@ void ConversionRecords::CreateRecords() {
   }
   SetShown(noRecordsReminder.get(), false);
   for (const auto& record : records) {
-    const bool paid =
-        record.exchangeStatus == static_cast<int>(protocol::ReviewState::Passed);
+    const bool paid = record.exchangeStatus == static_cast<int>(protocol::ReviewState::Passed);
     engine::GameObject* parent = (paid ? ConvertedrecordsParent : ConvertingrecordsParent).get();
     if (parent == nullptr || !conversionRecordEntryTemplate) continue;
     engine::GameObject* line = engine().Instantiate(conversionRecordEntryTemplate, parent);

@@ -63,8 +63,7 @@ void InviteFriends::SelectInputCodePage_Toggle() {
 void InviteFriends::Select(int page) {
   const engine::WeakRef<engine::GameObject> pages[] = {UrlSharepages, CodeSharepages,
                                                        InputCodepages};
-  const engine::WeakRef<engine::Button> tabs[] = {UrlShareButton, CodeShareButton,
-                                                  InputCodeButton};
+  const engine::WeakRef<engine::Button> tabs[] = {UrlShareButton, CodeShareButton, InputCodeButton};
   for (int i = 0; i < 3; ++i) {
     SetShown(pages[i].get(), i == page);
     if (engine::Button* tab = tabs[i].get()) {

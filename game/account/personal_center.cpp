@@ -275,8 +275,8 @@ void ContactUs::Start() {
     }
     privacy->onClick.AddListener([this] {
       AccountHooks::Click(engine());
-      AccountHooks::OpenUrl(engine(), ServerBase(engine()) +
-                                          UserData::Of(engine()).AccountData().privacyPolicyUrl);
+      AccountHooks::OpenUrl(
+          engine(), ServerBase(engine()) + UserData::Of(engine()).AccountData().privacyPolicyUrl);
     });
   }
   engine::GameObject* parent = contactButtonParent.get();

@@ -284,8 +284,8 @@ TEST(AccountPanels, ConversionChecksAnAcceptedRequestUnderReviewAndTheOperatorsR
     const char* name;
     int point;  // 0: none chosen
     std::string account;
-    std::string toast;    // a check of the game, or
-    bool serverRefusal;   // the server's message
+    std::string toast;   // a check of the game, or
+    bool serverRefusal;  // the server's message
   };
   const Case cases[] = {
       {"no amount", 0, "rosa@example.com", a.T("PleaseSelectTheRedemptionItem"), false},
@@ -319,9 +319,8 @@ TEST(AccountPanels, ConversionChecksAnAcceptedRequestUnderReviewAndTheOperatorsR
   ASSERT_TRUE(a.g.reminder->shown());
   a.g.Pump([&] { return server.Gold(a.uid) == startGold; });
   a.g.reminder->OK();  // Retry
-  a.RunWhile([&] {
-    return a.c().SendConversionEventToServerState == CommunicateState::Communicating;
-  });
+  a.RunWhile(
+      [&] { return a.c().SendConversionEventToServerState == CommunicateState::Communicating; });
   ASSERT_EQ(a.c().SendConversionEventToServerState, CommunicateState::Passed) << a.g.Why();
   a.Frames(2);
   EXPECT_EQ(a.g.reminder->titleText(), a.T("Convert"));
@@ -342,8 +341,8 @@ TEST(AccountPanels, ConversionChecksAnAcceptedRequestUnderReviewAndTheOperatorsR
   a.RunWhile([&] { return !a.objects.ConversionRecoadPanel->activeSelf(); });
   ASSERT_TRUE(a.objects.ConversionRecoadPanel->activeSelf()) << a.g.Why();
   a.Frames(2);
-  auto open = Lines<game::ConversionRecordEntry>(
-      a.panels.conversionRecords->ConvertingrecordsParent);
+  auto open =
+      Lines<game::ConversionRecordEntry>(a.panels.conversionRecords->ConvertingrecordsParent);
   ASSERT_EQ(open.size(), 1u);
   EXPECT_TRUE(Get(open[0]->Pengding)->activeSelf());
   EXPECT_EQ(Get(open[0]->price)->text(), "$2");
@@ -393,8 +392,8 @@ TEST(AccountPanels, ConversionChecksAnAcceptedRequestUnderReviewAndTheOperatorsR
   const auto ledgerRows = server::store::TransactValue(server.store(), [&](auto& tx) {
     return tx.QueryOne("SELECT COUNT(*) FROM ledger WHERE uid = ?", {std::int64_t{a.uid}})->Int(0);
   });
-  const auto lines =
-      Lines<game::Balance_of_paymentsEntry>(a.panels.myPurse->balanceOfPayments.get()->recordsParent);
+  const auto lines = Lines<game::Balance_of_paymentsEntry>(
+      a.panels.myPurse->balanceOfPayments.get()->recordsParent);
   EXPECT_EQ(static_cast<std::int64_t>(lines.size()), ledgerRows);
   bool debit = false, refund = false;
   for (auto* line : lines) {
@@ -442,9 +441,8 @@ TEST(AccountPanels, InvitationsOwnCodeACodeTwiceAndAnUnknownCode) {
     Get(invite->invitationCodeInputField)->SetText(code);
     if (a.g.reminder->shown()) a.g.reminder->Hide();
     Click(Get(invite->confirmButton));
-    a.RunWhile([&] {
-      return a.c().SendInviteEventToServerState == CommunicateState::Communicating;
-    });
+    a.RunWhile(
+        [&] { return a.c().SendInviteEventToServerState == CommunicateState::Communicating; });
     a.Frames(2);  // the panel's routine takes the answer in the next frame
     return a.c().SendInviteEventToServerState;
   };
@@ -462,9 +460,9 @@ TEST(AccountPanels, InvitationsOwnCodeACodeTwiceAndAnUnknownCode) {
   EXPECT_EQ(a.g.store().AccountData().InvitationRewardNumber, rewardBefore + paid);
 
   // Opened again, the enter-code page says the player was invited and takes no input.
-  ASSERT_EQ(a.g.Run([&] { a.c().GetInviteInfoEventToServer(); },
-                    a.c().GetInviteInfoEventToServerState),
-            CommunicateState::Passed);
+  ASSERT_EQ(
+      a.g.Run([&] { a.c().GetInviteInfoEventToServer(); }, a.c().GetInviteInfoEventToServerState),
+      CommunicateState::Passed);
   invite->SelectInputCodePage_Toggle();
   engine::InputField* field = Get(invite->invitationCodeInputField);
   EXPECT_FALSE(field->interactable());

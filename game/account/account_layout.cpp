@@ -25,16 +25,16 @@ using engine::GameObject;
 using engine::Vec2;
 using engine::Vec3;
 
-// The main screen's pictures for panels, buttons and tabs (flat colours where there are none).
-constexpr std::string_view kPanelBox = "UI/PanelBox";
-constexpr std::string_view kPanelTitle = "UI/PanelTitle";
-constexpr std::string_view kGreenButton = "UI/GreenButton";
-constexpr std::string_view kOrangeButton = "UI/OrangeButton";
-constexpr std::string_view kTabOn = "UI/TabOn";
-constexpr std::string_view kTabOff = "UI/TabOff";
-constexpr std::string_view kGoldIcon = "UI/GoldIcon";
-constexpr std::string_view kGoldEntry = "UI/GoldEntry";
-constexpr std::string_view kPill = "UI/Pill";
+// The game's pictures for panels, buttons and tabs (flat colours where there are none).
+constexpr std::string_view kPanelBox = "UI/Panel";
+constexpr std::string_view kPanelTitle = "UI/ButtonYellow";
+constexpr std::string_view kGreenButton = "UI/ButtonGreen";
+constexpr std::string_view kOrangeButton = "UI/ButtonYellow";
+constexpr std::string_view kTabOn = "UI/ButtonYellow";
+constexpr std::string_view kTabOff = "UI/ButtonGrey";
+constexpr std::string_view kGoldIcon = "UI/IconGold";
+constexpr std::string_view kGoldEntry = "UI/PanelSmall";
+constexpr std::string_view kPill = "UI/ToastPanelDark";
 
 constexpr Color kCream{1.0f, 0.97f, 0.9f, 1.0f};
 constexpr Color kNavy{0.12f, 0.16f, 0.3f, 0.95f};
@@ -411,7 +411,7 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   cc->ContinueBtn = engine::WeakRef<engine::Button>(
       k.Btn(box, "ContinueBtn", {360, 100}, {200, -250}, kGreenButton, kGreen, "Continue", 36));
   cc->CloseExplainPanelBtn = engine::WeakRef<engine::Button>(
-      k.Btn(box, "CloseExplainPanelBtn", {90, 90}, {380, 330}, "UI/CloseButton", kRed, "", 36));
+      k.Btn(box, "CloseExplainPanelBtn", {90, 90}, {380, 330}, "UI/CloseBtnRed", kRed, "", 36));
   explainPanel->SetActive(false);
   cc->PostOfficeExplainPanel = explainPanel->weak();
   cc->ConversionRecoadPanel = p.ConversionRecoadPanel->weak();

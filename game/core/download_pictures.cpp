@@ -19,8 +19,10 @@ unsigned Byte(const std::string& s, std::size_t i) {
 bool DownloadPictures::PictureSize(const std::string& b, int& width, int& height) {
   width = height = 0;
   if (b.size() >= 24 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
-    width = static_cast<int>((Byte(b, 16) << 24) | (Byte(b, 17) << 16) | (Byte(b, 18) << 8) | Byte(b, 19));
-    height = static_cast<int>((Byte(b, 20) << 24) | (Byte(b, 21) << 16) | (Byte(b, 22) << 8) | Byte(b, 23));
+    width = static_cast<int>((Byte(b, 16) << 24) | (Byte(b, 17) << 16) | (Byte(b, 18) << 8) |
+                             Byte(b, 19));
+    height = static_cast<int>((Byte(b, 20) << 24) | (Byte(b, 21) << 16) | (Byte(b, 22) << 8) |
+                              Byte(b, 23));
   } else if (b.size() >= 10 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0)) {
     width = static_cast<int>(Byte(b, 6) | (Byte(b, 7) << 8));
     height = static_cast<int>(Byte(b, 8) | (Byte(b, 9) << 8));
@@ -84,8 +86,8 @@ engine::Routine DownloadPictures::Download(std::string url, Success success, Err
   auto sprite = std::make_shared<engine::Sprite>();
   sprite->name = url;
   sprite->size = engine::Vec2{static_cast<float>(w), static_cast<float>(h)};
-  sprite->encoded = std::make_shared<const std::vector<std::uint8_t>>(result->body.begin(),
-                                                                     result->body.end());
+  sprite->encoded =
+      std::make_shared<const std::vector<std::uint8_t>>(result->body.begin(), result->body.end());
   if (success) success(sprite);
 }
 

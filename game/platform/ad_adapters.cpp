@@ -107,7 +107,8 @@ void GoogleAds::HideBanner() {
 // ---- Facebook ----
 
 SimAdNetwork& FacebookAds::network() const {
-  if (!network_) network_ = std::make_unique<SimAdNetwork>(const_cast<FacebookAds&>(*this), "facebook");
+  if (!network_)
+    network_ = std::make_unique<SimAdNetwork>(const_cast<FacebookAds&>(*this), "facebook");
   return *network_;
 }
 
@@ -159,7 +160,8 @@ void FacebookAds::DisposeBanner() {
 // ---- the third network ----
 
 SimAdNetwork& IronSourceAds::network() const {
-  if (!network_) network_ = std::make_unique<SimAdNetwork>(const_cast<IronSourceAds&>(*this), "ironsource");
+  if (!network_)
+    network_ = std::make_unique<SimAdNetwork>(const_cast<IronSourceAds&>(*this), "ironsource");
   return *network_;
 }
 

@@ -10,7 +10,7 @@ namespace game {
 
 namespace {
 
-constexpr long long kClickWindow = 600;   // two clicks closer than this shield the kind
+constexpr long long kClickWindow = 600;     // two clicks closer than this shield the kind
 constexpr long long kShieldSeconds = 7201;  // a shield holds while less than this has passed
 
 void Run(const AdMixer::Callback& c) {
@@ -102,8 +102,12 @@ void AdMixer::ShowInterstitialAd(Callback close) {
   limitId = -1;
   GoogleAds* g = googleAds.get();
   IronSourceAds* i = iron.get();
-  auto google_ok = [&] { return g != nullptr && g->InterstitialIsLoaded && !isShieldAd(TimeLimit::Admob_Inter); };
-  auto iron_ok = [&] { return i != nullptr && i->IsInterstitialReady() && !isShieldAd(TimeLimit::iron_Inter); };
+  auto google_ok = [&] {
+    return g != nullptr && g->InterstitialIsLoaded && !isShieldAd(TimeLimit::Admob_Inter);
+  };
+  auto iron_ok = [&] {
+    return i != nullptr && i->IsInterstitialReady() && !isShieldAd(TimeLimit::iron_Inter);
+  };
   if (r == 0) {
     if (iron_ok()) {
       i->ShowInterstitial();

@@ -53,6 +53,7 @@ class AdMixer : public engine::Component {
   void HideBannerAds();
 
   void setAdLimit(TimeLimit kind);
+
  protected:
   void Start() override { StartNetworks(); }
 

@@ -126,8 +126,8 @@ AdScreen* AdScreen::Open(engine::Engine& engine, const std::string& network, boo
   car->AddComponent<engine::Image>(SpriteAt(engine, "CarModel/" + std::to_string(level)))
       ->preserveAspect = true;
 
-  auto* countdown = Label(*root, "AdCountdown", "", {900, 90}, {0, -380}, 50,
-                          engine::Color::White());
+  auto* countdown =
+      Label(*root, "AdCountdown", "", {900, 90}, {0, -380}, 50, engine::Color::White());
 
   engine::GameObject* install = root->CreateChild("AdInstallBtn");
   install->SetSize({560, 150});
@@ -143,8 +143,7 @@ AdScreen* AdScreen::Open(engine::Engine& engine, const std::string& network, boo
   close->SetLocalPosition({400, 880});
   close->AddComponent<engine::Image>(nullptr, engine::Color{0, 0, 0, 0.55f});
   auto* close_button = close->AddComponent<engine::Button>();
-  auto* close_label =
-      Label(*close, "Label", "", {220, 100}, {0, 0}, 40, engine::Color::White());
+  auto* close_label = Label(*close, "Label", "", {220, 100}, {0, 0}, 40, engine::Color::White());
 
   auto* screen = root->AddComponent<AdScreen>();
   screen->seconds = seconds;
@@ -173,8 +172,8 @@ void AdScreen::Refresh() {
       t->SetText(video ? e.Service<engine::Localization>().Get("AdRewardReady") : "");
     } else {
       const int left = static_cast<int>(std::ceil(seconds - elapsed));
-      std::string text = video ? e.Service<engine::Localization>().Get("AdRewardIn")
-                               : std::string("{0}");
+      std::string text =
+          video ? e.Service<engine::Localization>().Get("AdRewardIn") : std::string("{0}");
       const auto at = text.find("{0}");
       if (at != std::string::npos) text.replace(at, 3, std::to_string(left));
       t->SetText(text);

@@ -68,7 +68,9 @@ TEST(DownloadPictures, APictureComesBackAsASpriteEveryCallDownloadingAgain) {
       [&](float last, float now) { steps.emplace_back(last, now); });
   w.pictures->DownloadPicturesFromUrl(url, [&](auto s) { got.push_back(s); });
   w.pictures->DownloadPicturesFromUrl(url);  // no callbacks at all
-  w.Until([&] { return got.size() == 2 && w.pictures->downloads == 3 && w.server.requests().size() == 3; });
+  w.Until([&] {
+    return got.size() == 2 && w.pictures->downloads == 3 && w.server.requests().size() == 3;
+  });
   w.Frames(20);
   ASSERT_EQ(got.size(), 2u);
   EXPECT_EQ(w.server.requests().size(), 3u) << "every call downloads";
@@ -119,7 +121,8 @@ TEST(DownloadPictures, TheSizeReaderKnowsPngJpegAndGif) {
   EXPECT_TRUE(game::DownloadPictures::PictureSize(std::string("GIF89a\x05\x00\x07\x00", 10), w, h));
   EXPECT_EQ(w, 5);
   EXPECT_EQ(h, 7);
-  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08\x00\x20\x00\x40\x03", 18);
+  const std::string jpeg("\xFF\xD8\xFF\xE0\x00\x04\x00\x00\xFF\xC0\x00\x11\x08\x00\x20\x00\x40\x03",
+                         18);
   EXPECT_TRUE(game::DownloadPictures::PictureSize(jpeg, w, h));
   EXPECT_EQ(w, 64);
   EXPECT_EQ(h, 32);

@@ -85,7 +85,8 @@ TEST(AdVideos, AReadyNetworkIsChosenWithEqualChance) {
   } cases[] = {
       {{false, true, false, false}, {AdsType::Facebook}},
       {{true, false, true, false}, {AdsType::Google, AdsType::Ironsrc}},
-      {{true, true, true, true}, {AdsType::Google, AdsType::Facebook, AdsType::Ironsrc, AdsType::Arcade}},
+      {{true, true, true, true},
+       {AdsType::Google, AdsType::Facebook, AdsType::Ironsrc, AdsType::Arcade}},
   };
   for (const Case& c : cases) {
     Ads ads(c.ready);
@@ -168,16 +169,11 @@ TEST(AdInterstitials, TheOrderFollowsTheDrawAndTheShields) {
     bool google, googleShielded, iron, ironShielded;
     const char* shown;  // "google", "iron", "arcade" or "none"
   } cases[] = {
-      {0, true, false, true, false, "iron"},
-      {0, true, false, false, false, "google"},
-      {0, true, false, true, true, "google"},
-      {0, true, true, false, false, "none"},
-      {0, false, false, false, false, "none"},
-      {1, true, false, true, false, "google"},
-      {1, false, false, true, false, "iron"},
-      {1, true, true, true, false, "iron"},
-      {1, true, true, false, false, "arcade"},
-      {1, false, false, true, true, "arcade"},
+      {0, true, false, true, false, "iron"},   {0, true, false, false, false, "google"},
+      {0, true, false, true, true, "google"},  {0, true, true, false, false, "none"},
+      {0, false, false, false, false, "none"}, {1, true, false, true, false, "google"},
+      {1, false, false, true, false, "iron"},  {1, true, true, true, false, "iron"},
+      {1, true, true, false, false, "arcade"}, {1, false, false, true, true, "arcade"},
   };
   for (const Case& c : cases) {
     Ads ads({c.google, false, c.iron, true});
@@ -191,7 +187,8 @@ TEST(AdInterstitials, TheOrderFollowsTheDrawAndTheShields) {
     game::AdScreen* s = ads.Screen();
     std::string shown = "none";
     if (s != nullptr) {
-      const std::string label = s->gameObject().Find("AdLabel")->GetComponent<engine::Text>()->text();
+      const std::string label =
+          s->gameObject().Find("AdLabel")->GetComponent<engine::Text>()->text();
       shown = label.substr(label.rfind(' ') + 1);
       if (shown == "ironsource") shown = "iron";
       s->CloseOrSkip();

@@ -37,7 +37,8 @@ struct Loading {
     config.protocol.aesKey = server.config().server.aes_key;
     game::PlatformServices::Of(*eng).dataFolder = data.string();
     eng->RegisterScene(game::kPreloadingSceneName, game::BuildPreloadingScene);
-    eng->RegisterScene("MainScene", [](engine::Engine& e) { e.CreateObject("MainRoot"); }, 4);
+    eng->RegisterScene(
+        "MainScene", [](engine::Engine& e) { e.CreateObject("MainRoot"); }, 4);
     eng->LoadScene(game::kPreloadingSceneName);
   }
   // Runs frames until the main scene is in, recording each new percentage shown.

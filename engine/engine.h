@@ -355,7 +355,8 @@ class Engine {
   void ProcessLoads();
   void RunGuarded(const char* what, const std::function<void()>& fn) const;
   void CollectComponents(std::vector<Component*>& out) const;
-  void ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state);
+  void ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state,
+                     detail::PromiseBase* at = nullptr);
   void FreeRoutine(detail::RoutineState& state);
 
   std::unique_ptr<Clock> owned_clock_;

@@ -397,6 +397,7 @@ class Engine {
     std::function<void()> turn;
   };
   std::vector<FrameService> frame_services_;
+  std::vector<FrameServiceId> frame_service_ids_;
   FrameServiceId next_frame_service_ = 1;
 
   bool quit_requested_ = false;

@@ -5,6 +5,8 @@
 namespace game {
 
 void GuideManager::startGuide() {
+  step = Step::one;
+  stepOne_SpawnCarNum = 0;
   Controller::Instance(engine()).isGuide = true;
 }
 

@@ -11,6 +11,19 @@ class MusicManager : public engine::SceneSingleton<MusicManager> {
   bool musicMuted = false;
 
   void playInsGiftBoxSound() {}
+  void playClickSound() {}
+  void playDeleteSound() {}
+  void playMerageSound() {}
+  void playMerageNewCarSound() {}
+  void playBuyCarSound() {}
+  void playOpenBoxSound() {}
+  void playAllCarUpLevelSound() {}
+  void playGetRewardSound() {}
+  void playGetRewardLuckBoxSound() {}
+  void playOfflineRevenueSound() {}
+  void playLuckBoxInsCarAniSound() {}
+  void playUpSpeedBg() {}
+  void playEarnCoinSound() {}
   void playRainSound() {}
   void StopRainSound() {}
 };

@@ -123,10 +123,9 @@ int main(int argc, char** argv) {
     server::core::Service service(config, std::move(store),
                                   std::make_shared<server::core::SystemClock>(),
                                   std::random_device{}());
-    if (config.server.idp_secret == server::core::ServerSettings{}.idp_secret) {
-      service.log().warn(
-          "identity.secret is the built-in default: set your own before real players sign in");
-    }
+    service.log().info(config.server.idp_secret.empty()
+                           ? "sign-in proofs are signed with the secret kept in the store"
+                           : "sign-in proofs are signed with identity.secret");
     server::http::HttpServer http(service, service.config().server);
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
     service.log().info("listening on {}:{} with store {}", host, bound, url);

@@ -16,6 +16,12 @@ if(VX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Debug information is compressed in linked programs: every test program carries the debug
+# information of the libraries it links, and uncompressed they take gigabytes of disk.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
+
 # The repository root is the include root: #include "engine/object.h".
 include_directories(${PROJECT_SOURCE_DIR})
 

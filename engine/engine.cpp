@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 #include <unordered_set>
 
@@ -8,12 +9,27 @@ namespace engine {
 
 // ---- Random ----
 
+std::optional<double> Random::NextScripted() {
+  if (script_.empty()) return std::nullopt;
+  const double v = script_.front();
+  script_.pop_front();
+  return v;
+}
+
 int Random::Range(int minInclusive, int maxExclusive) {
+  if (std::optional<double> v = NextScripted()) {
+    const double top = maxExclusive <= minInclusive ? minInclusive : maxExclusive - 1.0;
+    return static_cast<int>(std::llround(std::clamp(*v, double(minInclusive), top)));
+  }
   if (maxExclusive <= minInclusive) return minInclusive;
   return std::uniform_int_distribution<int>(minInclusive, maxExclusive - 1)(gen_);
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
+  if (std::optional<double> v = NextScripted()) {
+    if (maxInclusive <= minInclusive) return minInclusive;
+    return std::clamp(static_cast<float>(*v), minInclusive, maxInclusive);
+  }
   if (maxInclusive <= minInclusive) return minInclusive;
   const double u = static_cast<double>(gen_() >> 11) / static_cast<double>(1ull << 53);
   return static_cast<float>(minInclusive + (maxInclusive - minInclusive) * u);
@@ -135,6 +151,7 @@ void Engine::RunFrame(double realDelta) {
   delta_ = std::min(realDelta, maximum_delta_) * time_scale_;
   time_ += delta_;
 
+  RunFrameServices(FramePoint::BeforeInput);
   RunGuarded("pointer input", [this] { input_.ProcessFrame(); });
   RunGuarded("contacts", [this] { physics_.Step(); });
 
@@ -154,8 +171,57 @@ void Engine::RunFrame(double realDelta) {
     if (!c->started_ || !c->enabled_called_ || c->destroyed_) continue;
     RunGuarded("LateUpdate", [c] { c->LateUpdate(); });
   }
+  RunFrameServices(FramePoint::AfterLateUpdate);
   EndOfFrame();
+  RunFrameServices(FramePoint::EndOfFrame);
   in_frame_ = false;
+}
+
+// ---- frame services ----
+
+FrameServiceId Engine::AddFrameService(std::string name, FramePoint point,
+                                       std::function<void()> turn) {
+  if (HasFrameService(name)) {
+    Log("AddFrameService: a service named '" + name + "' exists already");
+    return 0;
+  }
+  const FrameServiceId id = next_frame_service_++;
+  // Kept sorted by point; a new service goes after the others of its point.
+  auto at = std::find_if(frame_services_.begin(), frame_services_.end(),
+                         [point](const FrameService& s) { return s.point > point; });
+  frame_services_.insert(at, FrameService{id, std::move(name), point, std::move(turn)});
+  return id;
+}
+
+void Engine::RemoveFrameService(FrameServiceId id) {
+  std::erase_if(frame_services_, [id](const FrameService& s) { return s.id == id; });
+}
+
+bool Engine::HasFrameService(std::string_view name) const {
+  return std::any_of(frame_services_.begin(), frame_services_.end(),
+                     [name](const FrameService& s) { return s.name == name; });
+}
+
+std::vector<std::string> Engine::frameServices() const {
+  std::vector<std::string> out;
+  for (const auto& s : frame_services_) out.push_back(s.name);
+  return out;
+}
+
+void Engine::RunFrameServices(FramePoint point) {
+  std::vector<FrameServiceId> ids;
+  for (const auto& s : frame_services_) {
+    if (s.point == point) ids.push_back(s.id);
+  }
+  for (FrameServiceId id : ids) {
+    auto it = std::find_if(frame_services_.begin(), frame_services_.end(),
+                           [id](const FrameService& s) { return s.id == id; });
+    if (it == frame_services_.end() || !it->turn) continue;
+    // Copies: the turn may remove its own service.
+    const std::string what = "frame service '" + it->name + "'";
+    const std::function<void()> turn = it->turn;
+    RunGuarded(what.c_str(), turn);
+  }
 }
 
 void Engine::EndOfFrame() {

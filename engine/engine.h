@@ -4,24 +4,35 @@
 //
 // One frame (Tick):
 //   1. time advances (game delta = real delta, capped at maximumDeltaTime, times timeScale);
-//   2. queued pointer events are routed (engine/input.h);
-//   3. collider contacts begin and end (engine/input.h);
-//   4. Start of every component enabled before this frame that has not started;
-//   5. Update of every started, active and enabled component, in tree order;
-//   6. routines whose wait is over resume (engine/routine.h);
-//   7. LateUpdate;
-//   8. end of frame: due Destroy requests take effect (OnDisable, OnDestroy, then freeing);
-//      then a requested scene change happens; then OnApplicationQuit if Quit was requested.
+//   2. frame services at FramePoint::BeforeInput (the HTTP poll, picture downloads): what
+//      they complete is seen by this frame's updates and routines;
+//   3. queued pointer events are routed (engine/input.h);
+//   4. collider contacts begin and end (engine/input.h);
+//   5. Start of every component enabled before this frame that has not started;
+//   6. Update of every started, active and enabled component, in tree order;
+//   7. routines whose wait is over resume (engine/routine.h);
+//   8. LateUpdate;
+//   9. frame services at FramePoint::AfterLateUpdate (tweens);
+//  10. end of frame: due Destroy requests take effect (OnDisable, OnDestroy, then freeing);
+//      then a requested scene change happens; then OnApplicationQuit if Quit was requested;
+//  11. frame services at FramePoint::EndOfFrame (audio).
 // Objects and components created during a frame take part from the next frame on (their
 // Awake/OnEnable run at once). Tree changes during a traversal are safe: each phase walks a
 // snapshot and skips what was destroyed or deactivated meanwhile.
 //
-// Nothing throws out of Tick: exceptions of callbacks and routines are reported through Log.
+// Frame services are the engine's own per-frame work: an ordered list owned by the engine,
+// outside the scene tree (no hit test, tree walk or search by type ever meets them), run at
+// the fixed points above, in the order they were added within one point.
+//
+// Nothing throws out of Tick: exceptions of callbacks, routines and services are reported
+// through Log.
 
 #include <any>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -75,6 +86,13 @@ class FakeClock : public Clock {
 };
 
 // The engine's random generator; seedable so that game draws are reproducible in tests.
+//
+// A test can also script it: Script({4, 5, 0.25}) makes the next three draws of Range(int,
+// int), Range(float, float) or value() return 4, 5 and 0.25 in that order, whichever of them
+// takes each value (Range(int, int) rounds it to the nearest integer). A scripted value
+// outside the range of the draw that takes it is clamped into that range, so a draw never
+// leaves its range. Once the script is used up the draws come from the generator again.
+// NextU64 and generator() are never scripted.
 class Random {
  public:
   explicit Random(std::uint64_t seed = 0) : gen_(seed) {}
@@ -88,9 +106,30 @@ class Random {
   std::uint64_t NextU64() { return gen_(); }
   std::mt19937_64& generator() { return gen_; }
 
+  // Appends values to the script (see above).
+  void Script(std::initializer_list<double> values) { script_.insert(script_.end(), values); }
+  void Script(const std::vector<double>& values) {
+    script_.insert(script_.end(), values.begin(), values.end());
+  }
+  // Scripted values not drawn yet.
+  std::size_t scripted() const { return script_.size(); }
+  void ClearScript() { script_.clear(); }
+
  private:
+  std::optional<double> NextScripted();
+
   std::mt19937_64 gen_;
+  std::deque<double> script_;
 };
+
+// The points of a frame at which frame services get their turn (see the frame above).
+enum class FramePoint {
+  BeforeInput,
+  AfterLateUpdate,
+  EndOfFrame,
+};
+
+using FrameServiceId = std::uint64_t;
 
 // Builds a scene: creates its root objects through the engine.
 using SceneBuilder = std::function<void(Engine&)>;
@@ -238,6 +277,18 @@ class Engine {
     services_.erase(std::type_index(typeid(T)));
   }
 
+  // ---- frame services ----
+  // Adds a service that gets a turn at `point` of every frame, from the next time that point
+  // comes (within a point, services run in the order they were added). Names are unique: a
+  // second service of a name is refused (reported, 0). Returns the id that removes it.
+  FrameServiceId AddFrameService(std::string name, FramePoint point, std::function<void()> turn);
+  // Removes a service (it gets no more turns, even later in the current point); unknown ids
+  // are ignored.
+  void RemoveFrameService(FrameServiceId id);
+  bool HasFrameService(std::string_view name) const;
+  // The services' names in the order they get their turns in a frame.
+  std::vector<std::string> frameServices() const;
+
   // The registered scene singleton of a type (see SceneSingleton), or nullptr.
   Component* FindSingleton(std::type_index type) const;
   void SetSingleton(std::type_index type, Component* instance);
@@ -300,6 +351,7 @@ class Engine {
   void Wake(GameObject& object);
   void WakeComponent(Component& component);
   void RunFrame(double realDelta);
+  void RunFrameServices(FramePoint point);
   void ProcessLoads();
   void RunGuarded(const char* what, const std::function<void()>& fn) const;
   void CollectComponents(std::vector<Component*>& out) const;
@@ -336,6 +388,15 @@ class Engine {
   std::unordered_map<std::type_index, WeakRef<Component>> singletons_;
 
   std::vector<std::shared_ptr<detail::RoutineState>> routines_;
+
+  struct FrameService {
+    FrameServiceId id = 0;
+    std::string name;
+    FramePoint point = FramePoint::BeforeInput;
+    std::function<void()> turn;
+  };
+  std::vector<FrameService> frame_services_;
+  FrameServiceId next_frame_service_ = 1;
 
   bool quit_requested_ = false;
   bool quit_broadcast_ = false;

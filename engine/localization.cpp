@@ -28,21 +28,28 @@ void Localization::SetTable(std::string language, Table texts) {
   reported_missing_.clear();
 }
 
-bool Localization::LoadTableJson(std::string language, std::string_view json) {
+std::optional<Localization::Table> Localization::ParseTable(const std::string& language,
+                                                            std::string_view json) const {
   const auto root = nlohmann::json::parse(json, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded() || !root.is_object()) {
     Report("the table of \"" + language + "\" is not a JSON object");
-    return false;
+    return std::nullopt;
   }
   Table texts;
   for (const auto& [key, value] : root.items()) {
     if (!value.is_string()) {
       Report("the table of \"" + language + "\": the text of \"" + key + "\" is not a string");
-      return false;
+      return std::nullopt;
     }
     texts.emplace(key, value.get<std::string>());
   }
-  SetTable(std::move(language), std::move(texts));
+  return texts;
+}
+
+bool Localization::LoadTableJson(std::string language, std::string_view json) {
+  std::optional<Table> texts = ParseTable(language, json);
+  if (!texts) return false;
+  SetTable(std::move(language), std::move(*texts));
   return true;
 }
 
@@ -72,6 +79,77 @@ int Localization::LoadDirectory(const std::filesystem::path& directory) {
   for (const auto& f : files) {
     if (LoadTableFile(f.stem().string(), f)) ++loaded;
   }
+  return loaded;
+}
+
+namespace {
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+int Localization::LoadTree(const std::filesystem::path& root) {
+  std::error_code ec;
+  std::vector<std::filesystem::path> files;
+  std::filesystem::recursive_directory_iterator it(root, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    if (it->path().extension() == ".json" && it->is_regular_file(ec)) files.push_back(it->path());
+  }
+  if (ec) {
+    Report("cannot list \"" + root.string() + "\": " + ec.message());
+    return 0;
+  }
+  std::sort(files.begin(), files.end());
+
+  struct Merged {
+    Table texts;
+    std::map<std::string, std::string, std::less<>> source;  // key -> the file that defined it
+  };
+  std::map<std::string, Merged, std::less<>> merged;
+  int loaded = 0;
+  for (const auto& file : files) {
+    const std::string language = file.stem().string();
+    const std::optional<std::string> json = ReadFile(file);
+    if (!json) {
+      Report("cannot read \"" + file.string() + "\"");
+      continue;
+    }
+    std::optional<Table> texts = ParseTable(language, *json);
+    if (!texts) {
+      Report("\"" + file.string() + "\" is left out");
+      continue;
+    }
+    ++loaded;
+    Merged& m = merged[language];
+    const std::string where = file.lexically_relative(root).generic_string();
+    for (auto& [key, text] : *texts) {
+      auto [at, fresh] = m.source.emplace(key, where);
+      if (!fresh) {
+        Report("\"" + key + "\" is defined twice in \"" + language + "\": in \"" + at->second +
+               "\" (kept) and in \"" + where + "\"");
+        continue;
+      }
+      m.texts.emplace(key, std::move(text));
+    }
+  }
+  // Keys that one language has and another lacks.
+  for (const auto& [language, m] : merged) {
+    for (const auto& [other, o] : merged) {
+      if (other == language) continue;
+      for (const auto& [key, where] : m.source) {
+        if (o.texts.find(key) == o.texts.end()) {
+          Report("\"" + key + "\" (\"" + where + "\") has no text in \"" + other + "\"");
+        }
+      }
+    }
+  }
+  for (auto& [language, m] : merged) SetTable(language, std::move(m.texts));
   return loaded;
 }
 

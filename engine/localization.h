@@ -2,13 +2,14 @@
 
 // The localisation table: the texts shown to the player, by key, for each language.
 //
-// The game provides one table per language (a JSON object of key -> text, e.g.
-// assets/localization/English.json); the current language's name is "English" or
-// "Chinese". A text is looked up at the moment it is shown: Get(key). A key the current
-// language does not have gives the key itself, and is reported once per language and key.
-// Switching the language notifies the listeners (in the order they were added), which can be
-// removed by the id AddListener returned; listeners added or removed while they are being
-// notified take effect from the next switch.
+// Each table is a JSON object of key -> text, one file per language named after it
+// ("English.json", "Chinese.json"). The game's tables are spread over one folder per area,
+// assets/localization/<area>/<Language>.json; LoadTree merges every area into one table per
+// language. The current language's name is "English" or "Chinese". A text is looked up at the
+// moment it is shown: Get(key). A key the current language does not have gives the key itself, and
+// is reported once per language and key. Switching the language notifies the listeners (in the
+// order they were added), which can be removed by the id AddListener returned; listeners added or
+// removed while they are being notified take effect from the next switch.
 //
 // Optionally the chosen language is kept in the stored settings (PersistIn).
 
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -49,6 +51,13 @@ class Localization {
   bool LoadTableFile(std::string language, const std::filesystem::path& file);
   // Loads every "<Language>.json" of a directory; returns how many tables loaded.
   int LoadDirectory(const std::filesystem::path& directory);
+  // Loads every "<Language>.json" in `root` and in the folders below it, merging the files
+  // of one language into one table that replaces the language's texts. Files are read in
+  // path order. Reported, without stopping the load: a file that cannot be read or is not a
+  // table of texts (it is left out), a key defined in two files of one language (the first
+  // file read keeps it), and a key that some languages have and others lack. Returns how many
+  // files loaded.
+  int LoadTree(const std::filesystem::path& root);
 
   std::vector<std::string> languages() const;
   bool HasLanguage(std::string_view language) const;
@@ -76,6 +85,8 @@ class Localization {
 
  private:
   void Report(std::string message) const;
+  // Reads a JSON table; nothing (reported) when it is not an object of strings.
+  std::optional<Table> ParseTable(const std::string& language, std::string_view json) const;
 
   Log log_;
   std::string current_{kEnglish};

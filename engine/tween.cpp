@@ -414,12 +414,17 @@ class SequenceImpl : public TweenBase {
 // The tweens of one engine, advanced once per frame by the runner component.
 class TweenManager {
  public:
-  explicit TweenManager(Engine& engine) : engine_(engine) {}
-
-  void Add(const std::shared_ptr<TweenBase>& tween) {
-    active_.push_back(tween);
-    EnsureRunner();
+  // The engine's "tweens" frame service advances the tweens after LateUpdate.
+  explicit TweenManager(Engine& engine) : engine_(engine) {
+    if (engine_.HasFrameService("tweens")) return;
+    engine_.AddFrameService("tweens", FramePoint::AfterLateUpdate, [&engine] {
+      if (auto* m = engine.FindService<TweenManager>()) m->Update();
+    });
   }
+  TweenManager(const TweenManager&) = delete;
+  TweenManager& operator=(const TweenManager&) = delete;
+
+  void Add(const std::shared_ptr<TweenBase>& tween) { active_.push_back(tween); }
 
   void Update() {
     const auto snapshot = active_;
@@ -495,32 +500,9 @@ class TweenManager {
   }
 
  private:
-  void EnsureRunner();
-
   Engine& engine_;
   std::vector<std::shared_ptr<TweenBase>> active_;
-  WeakRef<GameObject> runner_;
 };
-
-namespace {
-
-// Drives the engine's tweens; lives on a root object that survives scene changes.
-class TweenRunner : public Component {
- protected:
-  void LateUpdate() override {
-    if (auto* m = engine().FindService<TweenManager>()) m->Update();
-  }
-};
-
-}  // namespace
-
-void TweenManager::EnsureRunner() {
-  if (GameObject* r = runner_.get(); r != nullptr && !r->destroyed()) return;
-  GameObject* o = engine_.CreateObject("Tweens");
-  o->AddComponent<TweenRunner>();
-  engine_.DontDestroyOnLoad(o);
-  runner_ = o->weak();
-}
 
 }  // namespace detail
 

@@ -13,9 +13,9 @@
 // tween is dropped at once: it never touches the object again and none of its callbacks run.
 // A sequence is dropped as a whole when the target of any tween inside it goes.
 //
-// Timing: the engine's tween runner advances every tween once per frame after the routines
-// (LateUpdate), by the game delta, or the real delta with SetIgnoreTimeScale. A tween made
-// during a frame starts moving in the next frame. The start value is read when the tween
+// Timing: the engine's "tweens" frame service advances every tween once per frame after
+// LateUpdate (engine/engine.h), by the game delta, or the real delta with SetIgnoreTimeScale. A
+// tween made during a frame starts moving in the next frame. The start value is read when the tween
 // first moves (after its delay), so a tween appended to a sequence starts where the tweens
 // before it left the value. With the default auto-kill a finished tween is gone; keep it
 // with SetAutoKill(false) to play it again or backwards.

@@ -18,7 +18,7 @@ using protocol::Answer;
 using protocol::ToJson;
 
 void CommunicationCenter::GetConversionInfoEventToServer() {
-  Run({.operation = "GetConversionInfoEventToServer",
+  Run({.operation = Operation::GetConversionInfoEventToServer,
        .state = &GetConversionInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetConversionInfoEventToServer(); }),
        .request =
@@ -40,7 +40,7 @@ void CommunicationCenter::GetConversionInfoEventToServer() {
 
 void CommunicationCenter::SendConversionEventToServer(std::string uuid, int cardId, int CardItemsid,
                                                       std::string Accounts) {
-  Run({.operation = "SendConversionEventToServer",
+  Run({.operation = Operation::SendConversionEventToServer,
        .state = &SendConversionEventToServerState,
        .retry = Again(this,
                       [uuid, cardId, CardItemsid, Accounts](CommunicationCenter& c) {
@@ -69,7 +69,7 @@ void CommunicationCenter::SendConversionEventToServer(std::string uuid, int card
 }
 
 void CommunicationCenter::SendConversionRecordsEventToServer() {
-  Run({.operation = "SendConversionRecordsEventToServer",
+  Run({.operation = Operation::SendConversionRecordsEventToServer,
        .state = &SendConversionRecordsEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.SendConversionRecordsEventToServer(); }),
        .request =
@@ -90,7 +90,7 @@ void CommunicationCenter::SendConversionRecordsEventToServer() {
 }
 
 void CommunicationCenter::GetBanaceOfPaymentsInfoEventToServer() {
-  Run({.operation = "GetBanaceOfPaymentsInfoEventToServer",
+  Run({.operation = Operation::GetBanaceOfPaymentsInfoEventToServer,
        .state = &GetBanaceOfPaymentsInfoEventToServerState,
        .retry =
            Again(this, [](CommunicationCenter& c) { c.GetBanaceOfPaymentsInfoEventToServer(); }),
@@ -108,7 +108,7 @@ void CommunicationCenter::GetBanaceOfPaymentsInfoEventToServer() {
 }
 
 void CommunicationCenter::MyWalletEventToServer() {
-  Run({.operation = "MyWalletEventToServer",
+  Run({.operation = Operation::MyWalletEventToServer,
        .state = &MyWalletEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.MyWalletEventToServer(); }),
        .request = ToJson(protocol::MyWalletRequest{data::PlayerUid(engine())}),
@@ -125,7 +125,7 @@ void CommunicationCenter::MyWalletEventToServer() {
 }
 
 void CommunicationCenter::GetInviteInfoEventToServer() {
-  Run({.operation = "GetInviteInfoEventToServer",
+  Run({.operation = Operation::GetInviteInfoEventToServer,
        .state = &GetInviteInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetInviteInfoEventToServer(); }),
        .request = ToJson(protocol::InviteInfoRequest{data::PlayerUid(engine()), GetCurLanguage()}),
@@ -149,7 +149,7 @@ void CommunicationCenter::GetInviteInfoEventToServer() {
 }
 
 void CommunicationCenter::SendInviteEventToServer(std::string invitationCode, std::string uuid) {
-  Run({.operation = "SendInviteEventToServer",
+  Run({.operation = Operation::SendInviteEventToServer,
        .state = &SendInviteEventToServerState,
        .retry = Again(this,
                       [invitationCode, uuid](CommunicationCenter& c) {
@@ -173,7 +173,7 @@ void CommunicationCenter::SendInviteEventToServer(std::string invitationCode, st
 }
 
 void CommunicationCenter::GetContactUrlInfoEventToServer() {
-  Run({.operation = "GetContactUrlInfoEventToServer",
+  Run({.operation = Operation::GetContactUrlInfoEventToServer,
        .state = &GetContactUrlInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetContactUrlInfoEventToServer(); }),
        .request = ToJson(protocol::ContactUsRequest{GetCurLanguage()}),

@@ -20,7 +20,7 @@ using protocol::Answer;
 using protocol::ToJson;
 
 void CommunicationCenter::SendAppStartEventToServer() {
-  Run({.operation = "SendAppStartEventToServer",
+  Run({.operation = Operation::SendAppStartEventToServer,
        .state = &SendAppStartEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.SendAppStartEventToServer(); }),
        .request = ToJson(protocol::AppStartRequest{GetCurLanguage()}),
@@ -68,7 +68,7 @@ void CommunicationCenter::SendLoginEventToServer(std::string id, std::string nam
                                                  std::string imageUrl, std::string type,
                                                  std::string proof) {
   const protocol::LoginUserInfo account{data::PlayerUid(engine()), id, name, imageUrl, type};
-  Run({.operation = "SendLoginEventToServer",
+  Run({.operation = Operation::SendLoginEventToServer,
        .state = &SendLoginEventToServerState,
        .retry = Again(this,
                       [id, name, imageUrl, type, proof](CommunicationCenter& c) {
@@ -91,7 +91,7 @@ void CommunicationCenter::SendLoginEventToServer(std::string id, std::string nam
 }
 
 void CommunicationCenter::GetUserGameInfoEventToServer() {
-  Run({.operation = "GetUserGameInfoEventToServer",
+  Run({.operation = Operation::GetUserGameInfoEventToServer,
        .state = &GetUserGameInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetUserGameInfoEventToServer(); }),
        .request = ToJson(protocol::GetUserGameInfoRequest{data::PlayerUid(engine())}),
@@ -144,7 +144,7 @@ void CommunicationCenter::SaveUserGameInfoEventToServer(std::string gameInfo,
                                               earningsSpeed,
                                               speedCountDown,
                                               boxNum};
-  Run({.operation = "SaveUserGameInfoEventToServer",
+  Run({.operation = Operation::SaveUserGameInfoEventToServer,
        .state = &SaveUserGameInfoEventToServerState,
        .retry = Again(this,
                       [gameInfo, goodsInfo, useCarId, coin, earningsSpeed, speedCountDown,
@@ -163,7 +163,7 @@ void CommunicationCenter::SaveUserGameInfoEventToServer(std::string gameInfo,
 }
 
 void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLevel, bool isDouble) {
-  Run({.operation = "UpdateLevelEventToServer",
+  Run({.operation = Operation::UpdateLevelEventToServer,
        .state = &UpdateLevelEventToServerState,
        .retry = Again(this,
                       [uuid, carLevel, isDouble](CommunicationCenter& c) {
@@ -186,7 +186,7 @@ void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLeve
 }
 
 void CommunicationCenter::GetUserSpeedInfoEventToServer() {
-  Run({.operation = "GetUserSpeedInfoEventToServer",
+  Run({.operation = Operation::GetUserSpeedInfoEventToServer,
        .state = &GetUserSpeedInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetUserSpeedInfoEventToServer(); }),
        .request = ToJson(protocol::GetUserSpeedInfoRequest{data::PlayerUid(engine())}),
@@ -201,7 +201,7 @@ void CommunicationCenter::GetUserSpeedInfoEventToServer() {
 }
 
 void CommunicationCenter::UseSpeedEventToServer(std::string uuid, int type) {
-  Run({.operation = "UseSpeedEventToServer",
+  Run({.operation = Operation::UseSpeedEventToServer,
        .state = &UseSpeedEventToServerState,
        .retry = Again(
            this, [uuid, type](CommunicationCenter& c) { c.UseSpeedEventToServer(uuid, type); }),
@@ -219,7 +219,7 @@ void CommunicationCenter::UseSpeedEventToServer(std::string uuid, int type) {
 
 void CommunicationCenter::GETFlyBoxTIMEEventToServer(std::string uuid) {
   FLYBOXTIME = 0;
-  Run({.operation = "GETFlyBoxTIMEEventToServer",
+  Run({.operation = Operation::GETFlyBoxTIMEEventToServer,
        .state = &GETFlyBoxTIMEEventToServerState,
        .retry = Again(this, [uuid](CommunicationCenter& c) { c.GETFlyBoxTIMEEventToServer(uuid); }),
        .request = ToJson(protocol::FlyBoxTimeRequest{data::PlayerUid(engine()), uuid}),
@@ -234,7 +234,7 @@ void CommunicationCenter::GETFlyBoxTIMEEventToServer(std::string uuid) {
 }
 
 void CommunicationCenter::FlyBoxRewardEventToServer(std::string uuid) {
-  Run({.operation = "FlyBoxRewardEventToServer",
+  Run({.operation = Operation::FlyBoxRewardEventToServer,
        .state = &FlyBoxRewardEventToServerState,
        .retry = Again(this, [uuid](CommunicationCenter& c) { c.FlyBoxRewardEventToServer(uuid); }),
        .request = ToJson(protocol::FlyBoxRewardRequest{data::PlayerUid(engine()), uuid}),

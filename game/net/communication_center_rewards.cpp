@@ -18,7 +18,7 @@ using protocol::Answer;
 using protocol::ToJson;
 
 void CommunicationCenter::GetTurnTableInfoEventToServer() {
-  Run({.operation = "GetTurnTableInfoEventToServer",
+  Run({.operation = Operation::GetTurnTableInfoEventToServer,
        .state = &GetTurnTableInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetTurnTableInfoEventToServer(); }),
        .request =
@@ -42,7 +42,7 @@ void CommunicationCenter::GetTurnTableInfoEventToServer() {
 }
 
 void CommunicationCenter::SendTurnTableEventToServer(std::string uuid) {
-  Run({.operation = "SendTurnTableEventToServer",
+  Run({.operation = Operation::SendTurnTableEventToServer,
        .state = &SendTurnTableEventToServerState,
        .retry = Again(this, [uuid](CommunicationCenter& c) { c.SendTurnTableEventToServer(uuid); }),
        .request =
@@ -73,7 +73,7 @@ void CommunicationCenter::SendTurnTableEventToServer(std::string uuid) {
 }
 
 void CommunicationCenter::GetSingInInfoEventToServer() {
-  Run({.operation = "GetSingInInfoEventToServer",
+  Run({.operation = Operation::GetSingInInfoEventToServer,
        .state = &GetSingInInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetSingInInfoEventToServer(); }),
        .request = ToJson(protocol::SignViewRequest{data::PlayerUid(engine()), GetCurLanguage()}),
@@ -88,7 +88,7 @@ void CommunicationCenter::GetSingInInfoEventToServer() {
 }
 
 void CommunicationCenter::SingInEventToServer(std::string uuid, int _SingDay) {
-  Run({.operation = "SingInEventToServer",
+  Run({.operation = Operation::SingInEventToServer,
        .state = &SingInEventToServerState,
        .retry = Again(this, [uuid, _SingDay](
                                 CommunicationCenter& c) { c.SingInEventToServer(uuid, _SingDay); }),
@@ -108,7 +108,7 @@ void CommunicationCenter::SingInEventToServer(std::string uuid, int _SingDay) {
 }
 
 void CommunicationCenter::GetTaskInfoEventToServer() {
-  Run({.operation = "GetTaskInfoEventToServer",
+  Run({.operation = Operation::GetTaskInfoEventToServer,
        .state = &GetTaskInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetTaskInfoEventToServer(); }),
        .request = ToJson(protocol::TaskInfoRequest{data::PlayerUid(engine())}),
@@ -128,7 +128,7 @@ void CommunicationCenter::GetTaskInfoEventToServer() {
 
 void CommunicationCenter::GetTaskRewardEventToServer(std::string uuid, int taskId, int taskType) {
   GetTaskRewardMsg.clear();
-  Run({.operation = "GetTaskRewardEventToServer",
+  Run({.operation = Operation::GetTaskRewardEventToServer,
        .state = &GetTaskRewardEventToServerState,
        .retry = Again(this,
                       [uuid, taskId, taskType](CommunicationCenter& c) {
@@ -147,7 +147,7 @@ void CommunicationCenter::GetTaskRewardEventToServer(std::string uuid, int taskI
 }
 
 void CommunicationCenter::GetWatchVideInfoEventToServer() {
-  Run({.operation = "GetWatchVideInfoEventToServer",
+  Run({.operation = Operation::GetWatchVideInfoEventToServer,
        .state = &GetWatchVideInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetWatchVideInfoEventToServer(); }),
        .request = ToJson(protocol::VideoInfoRequest{data::PlayerUid(engine())}),
@@ -164,7 +164,7 @@ void CommunicationCenter::GetWatchVideInfoEventToServer() {
 
 void CommunicationCenter::GetWatchVideFreeRewardEventToServer(int rewardType, int type,
                                                               std::string uuid) {
-  Run({.operation = "GetWatchVideFreeRewardEventToServer",
+  Run({.operation = Operation::GetWatchVideFreeRewardEventToServer,
        .state = &GetWatchVideFreeRewardEventToServerState,
        .retry = Again(this,
                       [rewardType, type, uuid](CommunicationCenter& c) {
@@ -183,7 +183,7 @@ void CommunicationCenter::GetWatchVideFreeRewardEventToServer(int rewardType, in
 }
 
 void CommunicationCenter::GetClawMachineInfoEventToServer() {
-  Run({.operation = "GetClawMachineInfoEventToServer",
+  Run({.operation = Operation::GetClawMachineInfoEventToServer,
        .state = &GetClawMachineInfoEventToServerState,
        .retry = Again(this, [](CommunicationCenter& c) { c.GetClawMachineInfoEventToServer(); }),
        .request = ToJson(protocol::ClawMachineInfoRequest{data::PlayerUid(engine())}),
@@ -199,7 +199,7 @@ void CommunicationCenter::GetClawMachineInfoEventToServer() {
 }
 
 void CommunicationCenter::UseClawMachineEventToServer(std::string uuid, int type) {
-  Run({.operation = "UseClawMachineEventToServer",
+  Run({.operation = Operation::UseClawMachineEventToServer,
        .state = &UseClawMachineEventToServerState,
        .retry = Again(
            this,

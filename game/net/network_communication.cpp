@@ -45,8 +45,13 @@ void NetworkCommunication::SendPost(std::string url, std::optional<protocol::For
       WWWSendPost(std::move(url), std::move(form), std::move(success), std::move(error)));
 }
 
-void NetworkCommunication::Update() {
-  Client(engine()).Poll();
+HttpClient& NetworkCommunication::Client(engine::Engine& engine) {
+  if (!engine.HasFrameService("http")) {
+    engine.AddFrameService("http", engine::FramePoint::BeforeInput, [&engine] {
+      if (auto* client = engine.FindService<HttpClient>()) client->Poll();
+    });
+  }
+  return engine.Service<HttpClient>();
 }
 
 engine::Routine NetworkCommunication::WWWSendPost(std::string url,

@@ -14,7 +14,8 @@
 // - otherwise `success` with the answer text.
 //
 // The exchanges run in one HttpClient kept in the engine's registry and polled once per frame
-// by this component; callbacks are called on the main thread from the component's routine.
+// by the engine's "http" frame service (before input); callbacks are called on the main
+// thread from the component's routine.
 #pragma once
 
 #include <functional>
@@ -43,14 +44,12 @@ class NetworkCommunication : public engine::SceneSingleton<NetworkCommunication>
   void SendPost(std::string url, std::optional<protocol::FormFields> form, SuccessCallback success,
                 ErrorCallback error);
 
-  // The client shared by every NetworkCommunication of the engine.
-  static HttpClient& Client(engine::Engine& engine) { return engine.Service<HttpClient>(); }
+  // The client shared by every NetworkCommunication of the engine; the first call adds the
+  // "http" frame service that polls it.
+  static HttpClient& Client(engine::Engine& engine);
 
   // The header values of a POST, in order: "APP", "Token", "languageCode", "appVersion".
   static std::vector<std::pair<std::string, std::string>> Headers(engine::Engine& engine);
-
- protected:
-  void Update() override;
 
  private:
   engine::Routine WWWSendPost(std::string url, std::optional<protocol::FormFields> form,

@@ -17,8 +17,6 @@
 namespace game {
 namespace {
 
-using U = protocol::NetworkCommunicationURL;
-
 // The addresses a prompt may open: http and https only.
 bool IsWebAddress(std::string_view url) {
   return url.starts_with("http://") || url.starts_with("https://");
@@ -29,43 +27,50 @@ bool Gone(const engine::WeakRef<TimeoutTimer>& timer) {
   return t == nullptr || t->destroyed() || t->gameObject().destroyed();
 }
 
+FrameRow Row(Operation operation, bool waitPanelAtStart = true, bool hidePanelAtTimeout = true,
+             bool plainMessageOnTransportError = false) {
+  return {operation, OperationPath(operation), waitPanelAtStart, hidePanelAtTimeout,
+          plainMessageOnTransportError};
+}
+
 }  // namespace
 
 const std::vector<FrameRow>& FrameTable() {
-  // operation, path, waiting panel at start, panel hidden at time-out, plain message on error
+  using O = Operation;
+  // operation, waiting panel at start, panel hidden at time-out, plain message on error
   static const std::vector<FrameRow> kTable = {
-      {"SendAppStartEventToServer", U::INTERFACE_APP_START},
-      {"SendLoginEventToServer", U::INTERFACE_SEND_LOGIN, true, false},
-      {"GetUserGameInfoEventToServer", U::INTERFACE_GET_USERGAMEINFO},
-      {"SaveUserGameInfoEventToServer", U::INTERFACE_SAVE_USERGAMEINFO, false},
-      {"UpdateLevelEventToServer", U::INTERFACE_UPDATELEVEL},
-      {"GetUserSpeedInfoEventToServer", U::INTERFACE_USERSPEEDINFO},
-      {"UseSpeedEventToServer", U::INTERFACE_USESPEED},
-      {"GETFlyBoxTIMEEventToServer", U::INTERFACE_GETFLYBOXTIME},
-      {"FlyBoxRewardEventToServer", U::INTERFACE_FLYBOXREWARD},
-      {"GetTurnTableInfoEventToServer", U::INTERFACE_GET_TURNTABLEINFO},
-      {"SendTurnTableEventToServer", U::INTERFACE_TURNTABLE},
-      {"GetSingInInfoEventToServer", U::INTERFACE_GET_SIGNINFO, false},
-      {"SingInEventToServer", U::INTERFACE_SIGNIN},
-      {"GetTaskInfoEventToServer", U::INTERFACE_GETTASkINFO, true, false},
-      {"GetTaskRewardEventToServer", U::INTERFACE_GETTASkREWARD, true, false},
-      {"GetWatchVideInfoEventToServer", U::INTERFACE_GAMEWATCHVIDOINFO, true, false},
-      {"GetWatchVideFreeRewardEventToServer", U::INTERFACE_SEND_FINISH_VIDEOREWARD, true, false},
-      {"GetClawMachineInfoEventToServer", U::INTERFACE_CLAWMACHINEINFO},
-      {"UseClawMachineEventToServer", U::INTERFACE_USECLAWMACHINE},
-      {"GetConversionInfoEventToServer", U::INTERFACE_GET_CONVERSIONINFO},
-      {"SendConversionEventToServer", U::INTERFACE_SEND_CONVERSION},
-      {"SendConversionRecordsEventToServer", U::INTERFACE_SEND_CONVERSIONRECORDS},
-      {"GetBanaceOfPaymentsInfoEventToServer", U::INTERFACE_GET_BANACEOFPAUMENTS_INFO},
-      {"MyWalletEventToServer", U::INTERFACE_MYWALLET},
-      {"GetInviteInfoEventToServer", U::INTERFACE_GET_INVITE_INFO},
-      {"SendInviteEventToServer", U::INTERFACE_INVITE_FRIEND, true, false, true},
-      {"GetContactUrlInfoEventToServer", U::INTERFACE_GET_CONTACTURL_INFO},
+      Row(O::SendAppStartEventToServer),
+      Row(O::SendLoginEventToServer, true, false),
+      Row(O::GetUserGameInfoEventToServer),
+      Row(O::SaveUserGameInfoEventToServer, false),
+      Row(O::UpdateLevelEventToServer),
+      Row(O::GetUserSpeedInfoEventToServer),
+      Row(O::UseSpeedEventToServer),
+      Row(O::GETFlyBoxTIMEEventToServer),
+      Row(O::FlyBoxRewardEventToServer),
+      Row(O::GetTurnTableInfoEventToServer),
+      Row(O::SendTurnTableEventToServer),
+      Row(O::GetSingInInfoEventToServer, false),
+      Row(O::SingInEventToServer),
+      Row(O::GetTaskInfoEventToServer, true, false),
+      Row(O::GetTaskRewardEventToServer, true, false),
+      Row(O::GetWatchVideInfoEventToServer, true, false),
+      Row(O::GetWatchVideFreeRewardEventToServer, true, false),
+      Row(O::GetClawMachineInfoEventToServer),
+      Row(O::UseClawMachineEventToServer),
+      Row(O::GetConversionInfoEventToServer),
+      Row(O::SendConversionEventToServer),
+      Row(O::SendConversionRecordsEventToServer),
+      Row(O::GetBanaceOfPaymentsInfoEventToServer),
+      Row(O::MyWalletEventToServer),
+      Row(O::GetInviteInfoEventToServer),
+      Row(O::SendInviteEventToServer, true, false, true),
+      Row(O::GetContactUrlInfoEventToServer),
   };
   return kTable;
 }
 
-const FrameRow* FindFrameRow(std::string_view operation) {
+const FrameRow* FindFrameRow(Operation operation) {
   for (const FrameRow& row : FrameTable()) {
     if (row.operation == operation) return &row;
   }
@@ -95,7 +100,8 @@ void RequestFrameHost::HideWaitPanel() {
 void RequestFrameHost::Run(Call call) {
   const FrameRow* row = FindFrameRow(call.operation);
   if (!row) {
-    engine().Log("no request frame for the operation \"" + std::string(call.operation) + "\"");
+    engine().Log("no request frame for the operation \"" +
+                 std::string(OperationName(call.operation)) + "\"");
     return;
   }
   // 1. The context of this call: its arguments live on in `retry`.
@@ -109,7 +115,8 @@ void RequestFrameHost::Run(Call call) {
     form = protocol::RequestForm(NetConfig::Of(engine()).protocol.aesKey, context->request,
                                  context->plainFieldsFirst);
   } catch (const protocol::CodecError& e) {
-    engine().Log(std::string(row->operation) + ": cannot encrypt the request: " + e.what());
+    engine().Log(std::string(OperationName(row->operation)) +
+                 ": cannot encrypt the request: " + e.what());
     HideWaitPanel();
     ShowPlainMessage(e.what());
     return;
@@ -144,14 +151,16 @@ void RequestFrameHost::Run(Call call) {
     std::string why;
     const std::optional<protocol::Answer> answer = protocol::ParseAnswer(result.Data, &why);
     if (!answer) {
-      host->engine().Log(std::string(context->operation) + ": unreadable answer: " + why);
+      host->engine().Log(std::string(OperationName(context->operation)) +
+                         ": unreadable answer: " + why);
       return;
     }
     if (!context->onAnswer) return;
     try {
       context->onAnswer(*answer, retry);
     } catch (const std::exception& e) {
-      host->engine().Log(std::string(context->operation) + ": unusable answer: " + e.what());
+      host->engine().Log(std::string(OperationName(context->operation)) +
+                         ": unusable answer: " + e.what());
     }
   };
   const bool hideFirst = !row->hidePanelAtTimeout;

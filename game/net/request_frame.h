@@ -6,7 +6,7 @@
 // An operation of CommunicationCenter uses it in a few lines:
 //
 //   void CommunicationCenter::UseSpeedEventToServer(std::string uuid, int type) {
-//     Run({.operation = "UseSpeedEventToServer",
+//     Run({.operation = Operation::UseSpeedEventToServer,
 //          .state = &UseSpeedEventToServerState,
 //          .retry = [this, uuid, type] { UseSpeedEventToServer(uuid, type); },
 //          .request = protocol::ToJson(protocol::UseSpeedRequest{Uid(), uuid, type}),
@@ -33,6 +33,8 @@
 #include "engine/object.h"
 #include "engine/scene_helpers.h"
 #include "engine/weak.h"
+#include "game/net/operation.h"
+#include "game/net/request_center.h"
 #include "protocol/answer.h"
 #include "protocol/form.h"
 
@@ -40,9 +42,6 @@ namespace game {
 
 class CommunicationCenter;
 class Reminder;
-
-// The state of one operation. Communicating is also the value of one that never ran.
-enum class CommunicateState : int { Communicating = 0, Passed = 1, NotPassed = 2 };
 
 // The language code sent with requests.
 enum class SupportedLanguage : int { ChineseTraditional = 0, English = 1 };
@@ -54,7 +53,8 @@ enum class LoginType : int { Login = 0, Rebinding = 1 };
 
 // How one operation's frame differs from the others.
 struct FrameRow {
-  std::string_view operation;
+  Operation operation;
+  // The operation's path (OperationPath).
   std::string_view path;
   // The waiting panel is shown when the operation starts.
   bool waitPanelAtStart = true;
@@ -67,8 +67,8 @@ struct FrameRow {
 
 // One row per framed operation.
 const std::vector<FrameRow>& FrameTable();
-// The row of `operation`, or nullptr.
-const FrameRow* FindFrameRow(std::string_view operation);
+// The row of `operation`, or nullptr for the two operations sent outside the frame.
+const FrameRow* FindFrameRow(Operation operation);
 
 // The title set after a message.
 enum class MessageTitle {
@@ -93,8 +93,8 @@ class RequestFrameHost : public engine::SceneSingleton<CommunicationCenter> {
   engine::WeakRef<engine::GameObject> waitPanel;
 
   struct Call {
-    // The operation's row of FrameTable(); it gives the path and the frame's differences.
-    std::string_view operation;
+    // The operation; its row of FrameTable() gives the path and the frame's differences.
+    Operation operation = Operation::SendAppStartEventToServer;
     // The operation's state property.
     CommunicateState* state = nullptr;
     // Calls the operation again with the same arguments (the same "uuid" included).
@@ -106,7 +106,8 @@ class RequestFrameHost : public engine::SceneSingleton<CommunicationCenter> {
     AnswerHandler onAnswer;
   };
 
-  // Starts one attempt of a framed operation. An unknown operation is reported and ignored.
+  // Starts one attempt of a framed operation. An operation without a row of FrameTable() is
+  // reported and ignored.
   void Run(Call call);
 
   // Sends an operation outside the frame: no waiting panel, no timer, no messages; transport

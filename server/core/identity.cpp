@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/aes_encryption.h"
+#include "server/core/router.h"
 
 namespace server::core {
 
@@ -36,6 +37,19 @@ std::string Pbkdf2(std::string_view password, std::string_view salt, int iterati
     throw std::runtime_error("password hashing failed");
   }
   return Hex(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
+}
+
+// A new account id: 16 random decimal digits, the first not 0, unused so far. Ids are not
+// sequential, so knowing one account's id tells nothing about another's.
+std::string NewAccountId(store::Tx& tx) {
+  for (;;) {
+    std::uint64_t v = 0;
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(&v), sizeof v) != 1) {
+      throw std::runtime_error("no secure random bytes");
+    }
+    const std::string id = std::to_string(1'000'000'000'000'000ULL + v % 9'000'000'000'000'000ULL);
+    if (!tx.QueryOne("SELECT 1 FROM idp_accounts WHERE public_id = ?", {id})) return id;
+  }
 }
 
 bool ValidName(std::string_view name) {
@@ -138,7 +152,49 @@ std::string IssueAccessToken(store::Tx& tx, std::int64_t uid, const std::string&
   tx.Exec("DELETE FROM tokens WHERE device_id = ?", {device_id});
   tx.Exec("INSERT INTO tokens (token_hash, uid, device_id, created_at) VALUES (?, ?, ?, ?)",
           {Sha256Hex(token), I(uid), device_id, I(now)});
+  tx.Exec(
+      "INSERT INTO active_devices (uid, device_id, since) VALUES (?, ?, ?) "
+      "ON CONFLICT (uid) DO UPDATE SET device_id = excluded.device_id, since = excluded.since",
+      {I(uid), device_id, I(now)});
   return token;
+}
+
+const rules::LocalText& TokenCheck::RefusalText() const {
+  static const rules::LocalText kSession{
+      "登录已失效，请重新启动游戏。", "Your session is no longer valid. Please restart the game."};
+  static const rules::LocalText kExpired{"登录已过期，请重新启动游戏。",
+                                         "Your session has expired. Please restart the game."};
+  static const rules::LocalText kOtherDevice{"此账号正在另一台设备上游戏。",
+                                             "This account is now playing on another device."};
+  switch (state) {
+    case State::kExpired:
+      return kExpired;
+    case State::kOtherDevice:
+      return kOtherDevice;
+    default:
+      return kSession;
+  }
+}
+
+TokenCheck CheckAccessToken(store::Tx& tx, std::string_view token, std::int64_t uid,
+                            std::int64_t now, std::int64_t lifetime_seconds) {
+  TokenCheck check;
+  if (token.empty() || token.size() > 256) return check;
+  auto row = tx.QueryOne(
+      "SELECT t.uid, t.device_id, t.created_at, a.device_id FROM tokens t "
+      "LEFT JOIN active_devices a ON a.uid = t.uid WHERE t.token_hash = ?",
+      {Sha256Hex(token)});
+  if (!row || row->Int(0) != uid) return check;
+  check.owner = TokenOwner{row->Int(0), row->Text(1)};
+  if (now - row->Int(2) >= lifetime_seconds) {
+    check.state = TokenCheck::State::kExpired;
+  } else if (!row->IsNull(3) && row->Text(3) != check.owner.device_id) {
+    // Another device of the same player has started since: only that one may act.
+    check.state = TokenCheck::State::kOtherDevice;
+  } else {
+    check.state = TokenCheck::State::kValid;
+  }
+  return check;
 }
 
 std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token) {
@@ -147,6 +203,28 @@ std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token) 
       tx.QueryOne("SELECT uid, device_id FROM tokens WHERE token_hash = ?", {Sha256Hex(token)});
   if (!row) return std::nullopt;
   return TokenOwner{row->Int(0), row->Text(1)};
+}
+
+std::string StoredSecret(store::Store& store, std::string_view name, std::int64_t now) {
+  // Made before the transaction; when another instance stores its secret first, that one wins
+  // and this candidate is dropped.
+  const std::string candidate = RandomHex(32);
+  std::string secret;
+  store.Transact([&](store::Tx& tx) {
+    tx.Exec(
+        "INSERT INTO server_secrets (name, value, created_at) VALUES (?, ?, ?) "
+        "ON CONFLICT (name) DO NOTHING",
+        {std::string(name), candidate, I(now)});
+    auto row = tx.QueryOne("SELECT value FROM server_secrets WHERE name = ?", {std::string(name)});
+    if (!row) throw store::StoreError("the stored secret could not be read back");
+    secret = row->Text(0);
+  });
+  return secret;
+}
+
+std::string SignClaims(std::string_view secret, const nlohmann::json& claims) {
+  const std::string body = Base64UrlEncode(claims.dump());
+  return body + "." + Base64UrlEncode(HmacSha256(secret, body));
 }
 
 IdentityProvider::IdentityProvider(const ServerSettings& settings, const Clock& clock)
@@ -170,23 +248,24 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
   const std::int64_t now = clock_.NowSeconds();
   struct Stored {
     std::int64_t id;
-    std::string salt, hash;
+    std::string public_id, salt, hash;
     int iterations, failures;
     std::int64_t last_failure;
   };
   std::optional<Stored> stored;
   store.Transact([&](store::Tx& tx) {
     auto row = tx.QueryOne(
-        "SELECT id, salt, hash, iterations, failures, last_failure FROM idp_accounts "
+        "SELECT id, public_id, salt, hash, iterations, failures, last_failure FROM idp_accounts "
         "WHERE name = ?",
         {name});
     if (row) {
       stored = Stored{row->Int(0),
                       row->Text(1),
                       row->Text(2),
-                      static_cast<int>(row->Int(3)),
+                      row->Text(3),
                       static_cast<int>(row->Int(4)),
-                      row->Int(5)};
+                      static_cast<int>(row->Int(5)),
+                      row->Int(6)};
     }
   });
 
@@ -199,23 +278,23 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
     // Hash outside the transaction: it is slow on purpose.
     const std::string salt = RandomHex(16);
     const std::string hash = Pbkdf2(password, salt, settings_.idp_pbkdf2_iterations);
-    std::int64_t id = 0;
+    std::string id;
     bool taken = false;
     store.Transact([&](store::Tx& tx) {
       if (tx.QueryOne("SELECT id FROM idp_accounts WHERE name = ?", {name})) {
         taken = true;
         return;
       }
-      auto row = tx.QueryOne(
-          "INSERT INTO idp_accounts (name, salt, hash, iterations, created_at) "
-          "VALUES (?, ?, ?, ?, ?) RETURNING id",
-          {name, salt, hash, I(settings_.idp_pbkdf2_iterations), I(now)});
-      id = row ? row->Int(0) : 0;
+      id = NewAccountId(tx);
+      tx.Exec(
+          "INSERT INTO idp_accounts (public_id, name, salt, hash, iterations, created_at) "
+          "VALUES (?, ?, ?, ?, ?, ?)",
+          {id, name, salt, hash, I(settings_.idp_pbkdf2_iterations), I(now)});
     });
     if (taken)
       return SignIn(store, name, password, register_unknown);  // registered at the same moment
     result.outcome = Outcome::kRegistered;
-    result.access_token = IssueProof(std::to_string(id), name);
+    result.access_token = IssueProof(id, name);
     result.expires_in = settings_.idp_token_ttl_seconds;
     return result;
   }
@@ -249,20 +328,32 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
     return result;
   }
   result.outcome = Outcome::kSignedIn;
-  result.access_token = IssueProof(std::to_string(stored->id), name);
+  result.access_token = IssueProof(stored->public_id, name);
   result.expires_in = settings_.idp_token_ttl_seconds;
   return result;
 }
 
-std::string IdentityProvider::IssueProof(const std::string& id, const std::string& name) const {
-  nlohmann::json claims = {
-      {"sub", id}, {"name", name}, {"exp", clock_.NowSeconds() + settings_.idp_token_ttl_seconds}};
-  const std::string body = Base64UrlEncode(claims.dump());
-  return body + "." + Base64UrlEncode(HmacSha256(settings_.idp_secret, body));
+std::string IdentityProvider::IssueProof(const std::string& id, const std::string& name,
+                                         std::string_view audience) const {
+  const std::int64_t now = clock_.NowSeconds();
+  return SignClaims(Secret(), {{"iss", kProofIssuer},
+                               {"aud", audience},
+                               {"sub", id},
+                               {"name", name},
+                               {"iat", now},
+                               {"exp", now + settings_.idp_token_ttl_seconds}});
+}
+
+const std::string& IdentityProvider::Secret() const {
+  // The service fills in the stored secret before it serves anything; signing with an empty
+  // key would make proofs anyone can forge.
+  if (settings_.idp_secret.size() < 16) throw std::logic_error("the identity secret is not set");
+  return settings_.idp_secret;
 }
 
 std::optional<IdentityProvider::Claims> IdentityProvider::Verify(std::string_view proof,
-                                                                 std::string* why) const {
+                                                                 std::string* why,
+                                                                 std::string_view audience) const {
   auto fail = [&](const char* reason) -> std::optional<Claims> {
     if (why) *why = reason;
     return std::nullopt;
@@ -272,19 +363,27 @@ std::optional<IdentityProvider::Claims> IdentityProvider::Verify(std::string_vie
   if (dot == std::string_view::npos) return fail("the sign-in proof is malformed");
   const std::string_view body = proof.substr(0, dot);
   const auto signature = Base64UrlDecode(proof.substr(dot + 1));
-  if (!signature || !ConstantTimeEquals(*signature, HmacSha256(settings_.idp_secret, body))) {
+  if (!signature || !ConstantTimeEquals(*signature, HmacSha256(Secret(), body))) {
     return fail("the sign-in proof's signature is wrong");
   }
   const auto text = Base64UrlDecode(body);
   if (!text) return fail("the sign-in proof is malformed");
-  const auto claims = nlohmann::json::parse(*text, nullptr, false);
-  if (!claims.is_object() || !claims.contains("sub") || !claims["sub"].is_string() ||
-      !claims.contains("name") || !claims["name"].is_string() || !claims.contains("exp") ||
+  const auto claims = JsonDepth(*text) > kMaxJsonDepth
+                          ? nlohmann::json()
+                          : nlohmann::json::parse(*text, nullptr, false);
+  auto text_of = [&](const char* key) -> const std::string* {
+    if (!claims.is_object() || !claims.contains(key) || !claims[key].is_string()) return nullptr;
+    return claims[key].get_ptr<const std::string*>();
+  };
+  const std::string *sub = text_of("sub"), *name = text_of("name"), *iss = text_of("iss"),
+                    *aud = text_of("aud");
+  if (!sub || !name || !iss || !aud || !claims.contains("exp") ||
       !claims["exp"].is_number_integer()) {
     return fail("the sign-in proof is malformed");
   }
-  Claims out{claims["sub"].get<std::string>(), claims["name"].get<std::string>(),
-             claims["exp"].get<std::int64_t>()};
+  if (*iss != kProofIssuer) return fail("the sign-in proof comes from another provider");
+  if (*aud != audience) return fail("the sign-in proof is meant for another audience");
+  Claims out{*sub, *name, *iss, *aud, claims["exp"].get<std::int64_t>()};
   if (clock_.NowSeconds() >= out.expires) return fail("the sign-in proof has expired");
   return out;
 }

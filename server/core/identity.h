@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
 #include "server/core/clock.h"
 #include "server/core/settings.h"
+#include "server/rules/local_text.h"
 #include "server/store/store.h"
 
 namespace server::core {
@@ -23,7 +26,8 @@ std::optional<std::string> Base64UrlDecode(std::string_view text);
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 // Issues a new access token for the device's player: any earlier token of that device stops
-// working. Only the token's hash is stored. Returns the token.
+// working, and this device becomes the player's active device (the one whose requests may
+// change its state). Only the token's hash is stored. Returns the token.
 std::string IssueAccessToken(store::Tx& tx, std::int64_t uid, const std::string& device_id,
                              std::int64_t now);
 
@@ -33,6 +37,34 @@ struct TokenOwner {
   std::string device_id;
 };
 std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token);
+
+// Whether `token` may act for player `uid` at `now`: it must be that player's token, younger
+// than `lifetime_seconds`, and of the device of the player's latest start-up.
+struct TokenCheck {
+  enum class State { kValid, kUnknown, kExpired, kOtherDevice };
+  State state = State::kUnknown;
+  TokenOwner owner;  // filled unless kUnknown
+  bool valid() const { return state == State::kValid; }
+  // What the player is told (with code 9) when the token may not act.
+  const rules::LocalText& RefusalText() const;
+};
+TokenCheck CheckAccessToken(store::Tx& tx, std::string_view token, std::int64_t uid,
+                            std::int64_t now, std::int64_t lifetime_seconds);
+
+// The secret named `name` kept in the store: created at random (32 bytes, hexadecimal) the
+// first time it is asked for, the same for every later caller and every server instance on
+// that store. Never log it.
+std::string StoredSecret(store::Store& store, std::string_view name, std::int64_t now);
+
+// The provider that issues the sign-in proofs, and the audience of the proofs the game's login
+// accepts. Every proof names both; Verify refuses a proof of another issuer or audience.
+inline constexpr std::string_view kProofIssuer = "velotrix-idp";
+inline constexpr std::string_view kGameAudience = "velotrix-game";
+
+// A proof: the base64url of the claims' JSON text, ".", the base64url of its HMAC-SHA256
+// under `secret`. IdentityProvider::IssueProof fills the claims; tests use this to make proofs
+// with claims of their choosing.
+std::string SignClaims(std::string_view secret, const nlohmann::json& claims);
 
 // The identity provider ("/idp/signin", "/idp/me").
 class IdentityProvider {
@@ -55,19 +87,26 @@ class IdentityProvider {
                       bool register_unknown = true);
 
   struct Claims {
-    std::string id;  // the account's id, decimal
+    std::string id;  // the account's id: random decimal digits
     std::string name;
+    std::string issuer;
+    std::string audience;
     std::int64_t expires = 0;  // seconds since 1970 UTC
   };
 
-  // A signed proof for an account, valid for the configured time from now.
-  std::string IssueProof(const std::string& id, const std::string& name) const;
+  // A signed proof for an account, valid for the configured time from now, issued by
+  // kProofIssuer for `audience`.
+  std::string IssueProof(const std::string& id, const std::string& name,
+                         std::string_view audience = kGameAudience) const;
 
-  // The claims of a proof whose signature is right and which has not expired; otherwise
-  // absent with the reason in `why`.
-  std::optional<Claims> Verify(std::string_view proof, std::string* why = nullptr) const;
+  // The claims of a proof whose signature is right, which kProofIssuer issued for `audience`
+  // and which has not expired; otherwise absent with the reason in `why`.
+  std::optional<Claims> Verify(std::string_view proof, std::string* why = nullptr,
+                               std::string_view audience = kGameAudience) const;
 
  private:
+  const std::string& Secret() const;
+
   const ServerSettings& settings_;
   const Clock& clock_;
 };

@@ -111,6 +111,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Int("rate_limit_burst", s.rate_limit_burst, 1, 1000000);
     r.Int("address_rate_limit_per_minute", s.address_rate_limit_per_minute, 1, 10000000);
     r.Int("address_rate_limit_burst", s.address_rate_limit_burst, 1, 10000000);
+    r.Int("token_lifetime_seconds", s.token_lifetime_seconds, 3600, 365 * 86400);
     r.Finish();
   }
   if (const auto* t = Table(root, "identity")) {
@@ -130,7 +131,18 @@ void Validate(const ServerSettings& s) {
   if (s.aes_key.size() != protocol::AESEncryption::kKeySize) {
     throw ConfigError("security.aes_key: must be exactly 16 bytes");
   }
-  if (s.idp_secret.size() < 16) throw ConfigError("identity.secret: use at least 16 characters");
+  if (!s.idp_secret.empty() && s.idp_secret.size() < 16) {
+    throw ConfigError(
+        "identity.secret: use at least 16 characters, or leave it empty for a random one kept with "
+        "the store");
+  }
+  // The value earlier versions shipped as the default is public: proofs signed with it are
+  // forgeable by anyone, so a configuration that still carries it is refused.
+  if (s.idp_secret == "change-me-velotrix-idp-secret") {
+    throw ConfigError(
+        "identity.secret: this is the former built-in value, which anyone can read; remove the "
+        "key (a random secret is kept with the store) or set your own");
+  }
   if (!(s.public_base_url.starts_with("http://") || s.public_base_url.starts_with("https://"))) {
     throw ConfigError("server.public_base_url: must start with http:// or https://");
   }
@@ -228,10 +240,15 @@ std::string DefaultConfigToml() {
     << "rate_limit_burst = " << s.rate_limit_burst << "\n"
     << "# The same for requests without a player (start-up, sign-in), per remote address.\n"
     << "address_rate_limit_per_minute = " << s.address_rate_limit_per_minute << "\n"
-    << "address_rate_limit_burst = " << s.address_rate_limit_burst << "\n\n"
+    << "address_rate_limit_burst = " << s.address_rate_limit_burst << "\n"
+    << "# Seconds an access token stays valid; every start-up issues a new one. A game left\n"
+    << "# open longer than this meets \"session no longer valid\" once and starts again.\n"
+    << "token_lifetime_seconds = " << s.token_lifetime_seconds << "\n\n"
     << "[identity]\n"
-    << "# The key that signs the sign-in proofs of /idp/signin. Set your own secret text.\n"
-    << "secret = " << Quote(s.idp_secret) << "\n"
+    << "# The key that signs the sign-in proofs of /idp/signin (at least 16 characters).\n"
+    << "# Empty: the server creates a random secret on first start and keeps it with the store,\n"
+    << "# shared by every instance on that store. A configured secret wins.\n"
+    << "secret = \"\"\n"
     << "# Seconds a sign-in proof stays valid.\n"
     << "token_ttl_seconds = " << s.idp_token_ttl_seconds << "\n"
     << "min_password_length = " << s.idp_min_password_length << "\n"

@@ -38,9 +38,15 @@ struct ServerSettings {
   // players may share one address.
   int address_rate_limit_per_minute = 1200;
   int address_rate_limit_burst = 300;
+  // Seconds an access token stays valid after the start-up that issued it; every start-up
+  // issues a new one. Well above any play session: a game left open longer meets code 9 once
+  // and starts again.
+  int token_lifetime_seconds = 7 * 86400;
 
   // [identity]
-  std::string idp_secret = "change-me-velotrix-idp-secret";  // HMAC key of sign-in tokens
+  // HMAC key of the sign-in proofs. Empty: a random secret created on first start and kept
+  // with the store (every instance on one store shares it).
+  std::string idp_secret;
   int idp_token_ttl_seconds = 3600;
   int idp_min_password_length = 6;
   int idp_pbkdf2_iterations = 120000;

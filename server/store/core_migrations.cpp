@@ -1,8 +1,10 @@
 // The core's schema: players, devices, access tokens, the gold ledger, remembered answers of
-// requests with a "uuid", and the identity provider's accounts.
+// requests with a "uuid", the identity provider's accounts and the secrets kept with the
+// store.
 #include <algorithm>
 
 #include "server/api/handlers.h"
+#include "server/api/idp_authorize.h"
 
 namespace server::api {
 
@@ -85,6 +87,30 @@ std::vector<store::Migration> CoreMigrations() {
            " failures INTEGER NOT NULL DEFAULT 0,"
            " last_failure BIGINT NOT NULL DEFAULT 0)",
        }},
+      {20,
+       "secrets kept with the store",
+       {
+           "CREATE TABLE server_secrets ("
+           " name TEXT PRIMARY KEY,"
+           " value TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL)",
+       }},
+      {21,
+       "random identity provider account ids",
+       {
+           // Accounts made before keep their id: players are bound to it.
+           "ALTER TABLE idp_accounts ADD COLUMN public_id TEXT",
+           "UPDATE idp_accounts SET public_id = CAST(id AS TEXT)",
+           "CREATE UNIQUE INDEX idp_accounts_public_id ON idp_accounts(public_id)",
+       }},
+      {22,
+       "the device of each player's latest start-up",
+       {
+           "CREATE TABLE active_devices ("
+           " uid BIGINT PRIMARY KEY REFERENCES players(uid),"
+           " device_id TEXT NOT NULL,"
+           " since BIGINT NOT NULL)",
+       }},
   };
 }
 
@@ -92,6 +118,7 @@ std::vector<store::Migration> AllMigrations() {
   std::vector<store::Migration> all = CoreMigrations();
   for (auto& m : RulesMigrations()) all.push_back(std::move(m));
   for (auto& m : AccountMigrations()) all.push_back(std::move(m));
+  for (auto& m : AuthorizeMigrations()) all.push_back(std::move(m));
   std::sort(all.begin(), all.end(),
             [](const auto& a, const auto& b) { return a.version < b.version; });
   return all;

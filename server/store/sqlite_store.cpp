@@ -1,7 +1,9 @@
 // The SQLite store: one connection in WAL mode; transactions are serialised by a mutex and
 // begin IMMEDIATE, so a transaction that reads and then writes never deadlocks or upgrades.
 // Every statement text is prepared once and kept.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -40,6 +42,10 @@ class SqliteStore final : public Store {
       std::error_code ec;
       const auto parent = std::filesystem::path(path).parent_path();
       if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+      // The store keeps secrets (the sign-in key, password hashes): a new file is readable by
+      // its owner only. SQLite gives its journal files the same permissions.
+      const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd >= 0) ::close(fd);
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {

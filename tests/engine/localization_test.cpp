@@ -1,5 +1,6 @@
 #include "engine/localization.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -121,6 +122,48 @@ TEST_F(LocalizationTest, DirectoryOfTablesAndStoredLanguage) {
   EXPECT_EQ(next.currentLanguage(), "Chinese");
   EXPECT_EQ(next.Get("OK"), "确定");
   next.PersistIn(nullptr);
+  fs::remove_all(dir);
+}
+
+TEST_F(LocalizationTest, TreeOfAreaTablesMergesPerLanguageAndReportsDuplicatesAndGaps) {
+  const fs::path dir = fs::path(::testing::TempDir()) / "vx_localization_tree";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "board");
+  fs::create_directories(dir / "ui" / "panels");
+  std::ofstream(dir / "board" / "English.json") << R"({"Merge": "Merge", "OK": "OK"})";
+  std::ofstream(dir / "board" / "Chinese.json") << R"({"Merge": "合成", "OK": "确定"})";
+  std::ofstream(dir / "ui" / "panels" / "English.json") << R"({"Close": "Close", "OK": "Fine"})";
+  std::ofstream(dir / "ui" / "panels" / "Chinese.json") << R"({"OK": "好"})";
+  std::ofstream(dir / "ui" / "Chinese.json") << R"({"Close": 3})";  // not a table of texts
+
+  std::vector<std::string> reports;
+  Localization tree([&](std::string_view m) { reports.emplace_back(m); });
+  tree.SetTable("English", {{"Stale", "gone after the load"}});
+  EXPECT_EQ(tree.LoadTree(dir), 4);
+  EXPECT_EQ(tree.languages(), (std::vector<std::string>{"Chinese", "English"}));
+  EXPECT_EQ(tree.Get("Merge"), "Merge");
+  EXPECT_EQ(tree.Get("Close"), "Close");
+  EXPECT_EQ(tree.Get("OK"), "OK");  // the first file in path order keeps a doubled key
+  EXPECT_FALSE(tree.Has("Stale"));
+  tree.SetLanguage("Chinese");
+  EXPECT_EQ(tree.Get("Merge"), "合成");
+  EXPECT_EQ(tree.Get("OK"), "确定");
+
+  auto reported = [&](const std::string& part) {
+    return std::any_of(reports.begin(), reports.end(),
+                       [&](const std::string& r) { return r.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(
+      reported("\"OK\" is defined twice in \"English\": in \"board/English.json\" (kept) "
+               "and in \"ui/panels/English.json\""));
+  EXPECT_TRUE(reported("\"OK\" is defined twice in \"Chinese\""));
+  EXPECT_TRUE(reported("ui/Chinese.json\" is left out"));
+  EXPECT_TRUE(reported("\"Close\" (\"ui/panels/English.json\") has no text in \"Chinese\""));
+
+  // A missing folder loads nothing and is reported.
+  reports.clear();
+  EXPECT_EQ(tree.LoadTree(dir / "absent"), 0);
+  EXPECT_TRUE(reported("cannot list"));
   fs::remove_all(dir);
 }
 

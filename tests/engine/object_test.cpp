@@ -396,4 +396,27 @@ TEST(EngineObject, QuitPauseTimeAndRandom) {
   EXPECT_EQ(r1.Range(4, 4), 4);
 }
 
+TEST(EngineObject, ScriptedRandomReturnsTheChosenValuesThenFallsBackToTheGenerator) {
+  engine::Random scripted(5), plain(5);
+  scripted.Script({4, 5.6, 0.25, 99, -3, 7});
+  EXPECT_EQ(scripted.scripted(), 6u);
+  EXPECT_EQ(scripted.Range(0, 100), 4);
+  EXPECT_EQ(scripted.Range(0, 100), 6);  // rounded
+  EXPECT_FLOAT_EQ(scripted.value(), 0.25f);
+  EXPECT_EQ(scripted.Range(0, 10), 9);                // clamped below the exclusive end
+  EXPECT_FLOAT_EQ(scripted.Range(1.0f, 2.0f), 1.0f);  // clamped to the start
+  EXPECT_EQ(scripted.Range(3, 3), 3);                 // an empty range takes a value too
+  EXPECT_EQ(scripted.scripted(), 0u);
+  // Used up: the generator, untouched by the script, takes over.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(scripted.Range(0, 1000), plain.Range(0, 1000));
+  scripted.Script({1});
+  scripted.ClearScript();
+  EXPECT_EQ(scripted.Range(0, 1000), plain.Range(0, 1000));
+
+  // The engine's own generator is scriptable the same way.
+  World w;
+  w.engine->random().Script({42});
+  EXPECT_EQ(w.engine->random().Range(0, 100), 42);
+}
+
 }  // namespace

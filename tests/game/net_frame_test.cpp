@@ -35,7 +35,7 @@ class FrameWorld : public game::testing::CenterWorld {
 
 // A framed operation with the common shape of answer codes: 1 passes, 0 shows the plain
 // message, others the retry message. `state` is the operation's state property.
-void StartOperation(CommunicationCenter& c, std::string operation, CommunicateState* state,
+void StartOperation(CommunicationCenter& c, game::Operation operation, CommunicateState* state,
                     std::string uuid) {
   c.Run({.operation = operation,
          .state = state,
@@ -64,7 +64,7 @@ TEST(NetFrame, TimeOutIgnoresTheLateAnswerAndRetryRepeatsTheRequest) {
   auto& state = w.center->UseSpeedEventToServerState;
   state = CommunicateState::Passed;  // left over from an earlier use
   w.server.Enqueue(Held());
-  StartOperation(*w.center, "UseSpeedEventToServer", &state, "uuid-1");
+  StartOperation(*w.center, game::Operation::UseSpeedEventToServer, &state, "uuid-1");
   EXPECT_EQ(state, CommunicateState::Communicating);
   EXPECT_TRUE(w.waitShown());
   ASSERT_TRUE(w.PumpUntil([&] { return w.server.heldCount() == 1; }));
@@ -103,11 +103,11 @@ TEST(NetFrame, TimeOutIgnoresTheLateAnswerAndRetryRepeatsTheRequest) {
 
 TEST(NetFrame, WaitingPanelOfEveryOperationAtStartAndTimeOut) {
   for (const game::FrameRow& row : game::FrameTable()) {
-    SCOPED_TRACE(std::string(row.operation));
+    SCOPED_TRACE(std::string(game::OperationName(row.operation)));
     FrameWorld w;
     CommunicateState state = CommunicateState::Passed;
     w.server.Enqueue(Held());
-    StartOperation(*w.center, std::string(row.operation), &state, "u");
+    StartOperation(*w.center, row.operation, &state, "u");
     EXPECT_EQ(w.waitShown(), row.waitPanelAtStart);
     EXPECT_EQ(state, CommunicateState::Communicating);
     ASSERT_TRUE(w.PumpUntil([&] { return w.server.heldCount() == 1; }));
@@ -124,9 +124,9 @@ TEST(NetFrame, FirstAnswerHidesTheSharedWaitingPanel) {
   auto& claw = w.center->GetClawMachineInfoEventToServerState;
   w.server.Enqueue(Held());
   w.server.Enqueue({200, R"({"code":1,"msg":"","data":{}})"});
-  StartOperation(*w.center, "GetTurnTableInfoEventToServer", &wheel, "a");
+  StartOperation(*w.center, game::Operation::GetTurnTableInfoEventToServer, &wheel, "a");
   ASSERT_TRUE(w.PumpUntil([&] { return w.server.heldCount() == 1; }));
-  StartOperation(*w.center, "GetClawMachineInfoEventToServer", &claw, "b");
+  StartOperation(*w.center, game::Operation::GetClawMachineInfoEventToServer, &claw, "b");
   ASSERT_TRUE(w.PumpUntil([&] { return claw == CommunicateState::Passed; }));
   EXPECT_FALSE(w.waitShown());
   EXPECT_EQ(wheel, CommunicateState::Communicating);
@@ -137,13 +137,14 @@ TEST(NetFrame, FirstAnswerHidesTheSharedWaitingPanel) {
 
 TEST(NetFrame, TransportErrorMessages) {
   struct Case {
-    const char* operation;
+    game::Operation operation;
     bool retryOffered;
   };
+  using O = game::Operation;
   for (const Case& c :
-       {Case{"FlyBoxRewardEventToServer", true}, Case{"SendLoginEventToServer", true},
-        Case{"SendInviteEventToServer", false}}) {
-    SCOPED_TRACE(c.operation);
+       {Case{O::FlyBoxRewardEventToServer, true}, Case{O::SendLoginEventToServer, true},
+        Case{O::SendInviteEventToServer, false}}) {
+    SCOPED_TRACE(std::string(game::OperationName(c.operation)));
     FrameWorld w;
     CommunicateState state = CommunicateState::Communicating;
     w.server.Enqueue({503, "busy"});
@@ -183,7 +184,7 @@ TEST(NetFrame, FailureCodesShowTheirMessage) {
     FrameWorld w;
     auto& state = w.center->SendTurnTableEventToServerState;
     w.server.Enqueue({200, c.answer});
-    StartOperation(*w.center, "SendTurnTableEventToServer", &state, "spin-1");
+    StartOperation(*w.center, game::Operation::SendTurnTableEventToServer, &state, "spin-1");
     ASSERT_TRUE(w.Settle());
     ASSERT_TRUE(w.reminder->shown());
     EXPECT_EQ(w.reminder->okText(), c.button);
@@ -201,7 +202,7 @@ TEST(NetFrame, AnswerMissingWhatTheOperationNeedsEndsCleanly) {
   FrameWorld w;
   auto& state = w.center->MyWalletEventToServerState;
   w.server.Enqueue({200, R"({"code":1,"msg":""})"});
-  w.center->Run({.operation = "MyWalletEventToServer",
+  w.center->Run({.operation = game::Operation::MyWalletEventToServer,
                  .state = &state,
                  .request = protocol::ToJson(protocol::MyWalletRequest{7}),
                  .onAnswer = [&state](const protocol::Answer& a, const auto&) {
@@ -286,7 +287,7 @@ TEST(NetFrame, CodeNineNeverReachesTheOperation) {
   FrameWorld w;
   auto& state = w.center->GetContactUrlInfoEventToServerState;
   w.server.Enqueue({200, R"({"code":9,"msg":"Closed for maintenance","data":{}})"});
-  StartOperation(*w.center, "GetContactUrlInfoEventToServer", &state, "u");
+  StartOperation(*w.center, game::Operation::GetContactUrlInfoEventToServer, &state, "u");
   ASSERT_TRUE(w.Settle());
   EXPECT_EQ(state, CommunicateState::Communicating);
   EXPECT_EQ(w.reminder->contentText(), "\nClosed for maintenance");
@@ -300,11 +301,14 @@ TEST(NetFrame, TableCoversEveryFramedOperation) {
   std::set<std::string_view> kept;
   std::set<std::string_view> quiet;
   for (const auto& row : table) {
-    names.insert(row.operation);
-    EXPECT_TRUE(protocol::NetworkCommunicationURL::Find(row.path)) << row.operation;
-    if (!row.hidePanelAtTimeout) kept.insert(row.operation);
-    if (!row.waitPanelAtStart) quiet.insert(row.operation);
-    EXPECT_EQ(row.plainMessageOnTransportError, row.operation == "SendInviteEventToServer");
+    const std::string_view name = game::OperationName(row.operation);
+    names.insert(name);
+    EXPECT_TRUE(protocol::NetworkCommunicationURL::Find(row.path)) << name;
+    EXPECT_EQ(row.path, game::OperationPath(row.operation)) << name;
+    if (!row.hidePanelAtTimeout) kept.insert(name);
+    if (!row.waitPanelAtStart) quiet.insert(name);
+    EXPECT_EQ(row.plainMessageOnTransportError,
+              row.operation == game::Operation::SendInviteEventToServer);
   }
   EXPECT_EQ(names.size(), 27u);
   EXPECT_EQ(kept, (std::set<std::string_view>{
@@ -313,7 +317,8 @@ TEST(NetFrame, TableCoversEveryFramedOperation) {
                       "GetWatchVideFreeRewardEventToServer", "SendInviteEventToServer"}));
   EXPECT_EQ(quiet, (std::set<std::string_view>{"SaveUserGameInfoEventToServer",
                                                "GetSingInInfoEventToServer"}));
-  EXPECT_FALSE(game::FindFrameRow("GetCountrysFormServer"));
+  EXPECT_FALSE(game::FindFrameRow(game::Operation::GetCountrysFormServer));
+  EXPECT_FALSE(game::FindFrameRow(game::Operation::SendAppsFlyerInfoEventToServer));
 }
 
 TEST(NetFrame, GuidsHaveTheStandardForm) {
@@ -330,3 +335,21 @@ TEST(NetFrame, GuidsHaveTheStandardForm) {
 }
 
 }  // namespace
+
+TEST(NetFrame, UnusableAnswerIsReportedUnderTheOperationsName) {
+  FrameWorld w;
+  auto& state = w.center->MyWalletEventToServerState;
+  w.server.Enqueue({200, R"({"code":1,"msg":"","data":{}})"});
+  w.center->Run({.operation = game::Operation::MyWalletEventToServer,
+                 .state = &state,
+                 .request = protocol::ToJson(protocol::MyWalletRequest{7}),
+                 .onAnswer = [](const protocol::Answer&, const auto&) {
+                   throw std::runtime_error("no wallet");
+                 }});
+  ASSERT_TRUE(w.Settle());
+  bool named = false;
+  for (const auto& line : w.logs) {
+    named |= line.find("MyWalletEventToServer: unusable answer: no wallet") != std::string::npos;
+  }
+  EXPECT_TRUE(named);
+}

@@ -13,13 +13,13 @@ namespace {
 using game::CommunicateState;
 using game::CommunicationCenter;
 using game::testing::FramedOperations;
-using game::testing::Operation;
+using game::testing::OperationCase;
 using game::testing::OpsWorld;
 using testing_support::ScriptedHttpServer;
 
-const Operation& Find(const std::string& name) {
-  static const std::vector<Operation> ops = FramedOperations();
-  for (const Operation& op : ops) {
+const OperationCase& Find(const std::string& name) {
+  static const std::vector<OperationCase> ops = FramedOperations();
+  for (const OperationCase& op : ops) {
     if (op.name == name) return op;
   }
   throw std::logic_error("no operation " + name);
@@ -89,7 +89,7 @@ TEST(NetOperationCodes, EachCodeReachesItsMessageAndState) {
   };
   for (const CodeCase& c : cases) {
     SCOPED_TRACE(c.operation + " code " + std::to_string(c.code));
-    const Operation& op = Find(c.operation);
+    const OperationCase& op = Find(c.operation);
     OpsWorld w;
     w.reminder->ShowTitle("Earlier");
     w.center->*op.state = CommunicateState::Passed;  // from an earlier use

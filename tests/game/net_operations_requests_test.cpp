@@ -10,14 +10,14 @@ namespace {
 
 using game::CommunicateState;
 using game::testing::FramedOperations;
-using game::testing::Operation;
+using game::testing::OperationCase;
 using game::testing::OpsWorld;
 using testing_support::ScriptedHttpServer;
 
 // Every framed operation sends its request object with the members in order to its path,
 // stores what a complete answer carries and passes.
 TEST(NetOperations, EachSendsItsRequestAndStoresTheAnswer) {
-  for (const Operation& op : FramedOperations()) {
+  for (const OperationCase& op : FramedOperations()) {
     SCOPED_TRACE(op.name);
     OpsWorld w;
     w.engine().Service<engine::Localization>().SetLanguage("Chinese");
@@ -49,7 +49,7 @@ TEST(NetOperations, EachSendsItsRequestAndStoresTheAnswer) {
 // A transport error offers a retry that sends the very same request, "uuid" included (the
 // invitation offers no retry and is left out).
 TEST(NetOperations, RetryAfterTransportErrorRepeatsTheRequest) {
-  for (const Operation& op : FramedOperations()) {
+  for (const OperationCase& op : FramedOperations()) {
     if (op.name == "SendInviteEventToServer") continue;
     SCOPED_TRACE(op.name);
     OpsWorld w;
@@ -75,7 +75,7 @@ TEST(NetOperations, RetryAfterTransportErrorRepeatsTheRequest) {
 // A success whose "data" lacks a member the operation reads ends without a message and
 // without storing any of the other members; the state stays Communicating.
 TEST(NetOperations, AnswerLackingAMemberEndsCleanly) {
-  for (const Operation& op : FramedOperations()) {
+  for (const OperationCase& op : FramedOperations()) {
     for (const std::string& member : op.required) {
       SCOPED_TRACE(op.name + " without " + member);
       OpsWorld w;

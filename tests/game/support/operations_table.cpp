@@ -8,7 +8,7 @@ namespace game::testing {
 using C = CommunicationCenter;
 using nlohmann::json;
 
-std::vector<Operation> FramedOperations() {
+std::vector<OperationCase> FramedOperations() {
   return {
       {"SendAppStartEventToServer",
        [](C& c) { c.SendAppStartEventToServer(); },

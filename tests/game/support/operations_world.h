@@ -47,7 +47,7 @@ class OpsWorld : public CenterWorld {
   }
 };
 
-struct Operation {
+struct OperationCase {
   std::string name;
   std::function<void(CommunicationCenter&)> call;
   CommunicateState CommunicationCenter::*state;
@@ -64,6 +64,6 @@ struct Operation {
 };
 
 // Every operation that runs in the frame.
-std::vector<Operation> FramedOperations();
+std::vector<OperationCase> FramedOperations();
 
 }  // namespace game::testing

@@ -56,7 +56,8 @@ void AllCarUpLevel::Awake() {
 }
 
 void AllCarUpLevel::SetData(int index) {
-  if (engine::Image* i = image.get()) i->SetSprite(Controller::Instance(engine()).GetCarImage(index));
+  if (engine::Image* i = image.get())
+    i->SetSprite(Controller::Instance(engine()).GetCarImage(index));
 }
 
 void AllCarUpLevel::Up() {

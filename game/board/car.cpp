@@ -10,6 +10,7 @@
 #include "engine/ui.h"
 #include "game/board/parking.h"
 #include "game/core/controller.h"
+#include "game/core/game_events.h"
 #include "game/core/user_data.h"
 #include "game/ui/guide_manager.h"
 #include "game/ui/music_manager.h"
@@ -75,7 +76,7 @@ void Car::setCarDate(int carIndex, std::shared_ptr<const engine::Sprite> picture
   }
   withdrawn_ = false;
   StartCoroutine(GetEarn(earnTime));
-  engine::EventManager::Instance(engine()).dispatch_event("SecondCoins_event", earnings);
+  events::Dispatch(engine(), events::SecondCoins, earnings);
 }
 
 void Car::MoveToSpace(ParkingSpace* newSpace) {
@@ -96,7 +97,7 @@ void Car::MoveToSpace(ParkingSpace* newSpace) {
 void Car::DestroyCar(float delay) {
   if (withdrawn_) return;
   withdrawn_ = true;
-  engine::EventManager::Instance(engine()).dispatch_event("SecondCoins_event", -earnings);
+  events::Dispatch(engine(), events::SecondCoins, -earnings);
   engine::GameObject* clone = GetCarClone();
   if (delay <= 0.0f) {
     // Off the space at once, so that what is put there next is the space's first child.
@@ -146,7 +147,7 @@ engine::Routine Car::GetEarn(int time) {
     const bool fast = Controller::Instance(engine()).is_SpeedUP;
     co_await engine::seconds(fast ? 1.0 : static_cast<double>(time));
     const BigNum amount = earnings * BigNum(time);
-    engine::EventManager::Instance(engine()).dispatch_event("coinChage_event", amount);
+    events::Dispatch(engine(), events::CoinChange, amount);
     EarnAni(amount);
   }
 }
@@ -421,7 +422,7 @@ void Car::Recycle() {
       });
     }
   }
-  engine::EventManager::Instance(engine()).dispatch_event("coinChage_event", refund);
+  events::Dispatch(engine(), events::CoinChange, refund);
   ParkingSpace* space = parkingSpace.get();
   if (space != nullptr && controller.CurUseCarSpaceIndex == space->SpaceIndex) {
     if (engine::GameObject* models = controller.CarModelParent.get()) {

@@ -43,7 +43,8 @@ void CurCarUpNextCar::Awake() {
       hub.ShowWaitPanel();
       engine::WeakRef<CurCarUpNextCar> self(this);
       auto hide = [self] {
-        if (CurCarUpNextCar* offer = self.get()) UIManager::Instance(offer->engine()).HideWaitPanel();
+        if (CurCarUpNextCar* offer = self.get())
+          UIManager::Instance(offer->engine()).HideWaitPanel();
       };
       AdsManager::Instance(engine()).ShowVideoAd(
           [self, hide] {

@@ -189,13 +189,14 @@ engine::Routine MergeUpgradePanel::DoubleReceive() {
   const int plain = controller.MergeNextReward;
   const int extra = controller.MergeNextExtraReward;
   engine::WeakRef<MergeUpgradePanel> self(this);
-  hub.ShowGoldsRewardPanel(hub.Text("ExtraReward"),
-                           hub.Text("Congratulations") + " " + hub.Text("ExtraReward") + " +" +
-                               std::to_string(extra) + " " + hub.Text("GoldBricks"),
-                           [self] {
-                             if (MergeUpgradePanel* panel = self.get()) panel->CloseDoubleReward();
-                           },
-                           0);
+  hub.ShowGoldsRewardPanel(
+      hub.Text("ExtraReward"),
+      hub.Text("Congratulations") + " " + hub.Text("ExtraReward") + " +" + std::to_string(extra) +
+          " " + hub.Text("GoldBricks"),
+      [self] {
+        if (MergeUpgradePanel* panel = self.get()) panel->CloseDoubleReward();
+      },
+      0);
   controller.Golds += plain + extra;
   Play(gameObject(), "MergeEffectsClose");
   RefreshRewards();

@@ -15,7 +15,8 @@ namespace game {
 
 namespace {
 
-void SetSliderBackground(engine::Slider* slider, const std::shared_ptr<const engine::Sprite>* sprite,
+void SetSliderBackground(engine::Slider* slider,
+                         const std::shared_ptr<const engine::Sprite>* sprite,
                          const engine::Color* color) {
   if (slider == nullptr) return;
   engine::GameObject* bg = slider->gameObject().Find("Background");
@@ -73,7 +74,8 @@ void StoreCarEntry::NotForSale() {
   look_ = Look::NotForSale;
   SetButton("StoreCar/StoreCarButtonbg", false);
   if (engine::Text* price = CoinsNumText.get()) {
-    price->SetText(UIManager::KBM(Controller::Instance(engine()).GetCurCarBuyCoins(storeCar.index)));
+    price->SetText(
+        UIManager::KBM(Controller::Instance(engine()).GetCurCarBuyCoins(storeCar.index)));
     price->gameObject().SetActive(false);
   }
   if (engine::GameObject* coin = CoinsImage.get()) coin->SetActive(false);
@@ -95,7 +97,8 @@ void StoreCarEntry::initStoreCarEntry(const StoreCar& car) {
     SetButton("StoreCar/StoreCarLock", false);
     if (price != nullptr) price->gameObject().SetActive(false);
     if (coin != nullptr) coin->SetActive(false);
-    if (engine::Image* bg = StoreCar2bg.get()) bg->SetSprite(controller.GetImage("StoreCar/StoreCarbg3"));
+    if (engine::Image* bg = StoreCar2bg.get())
+      bg->SetSprite(controller.GetImage("StoreCar/StoreCarbg3"));
     if (engine::Image* glow = Light.get()) {
       glow->SetSprite(controller.GetImage("StoreCar/StoreCarUnlockLight"));
     }
@@ -119,8 +122,10 @@ void StoreCarEntry::initStoreCarEntry(const StoreCar& car) {
   }
 
   // The unlocked appearance shared by the other looks.
-  if (engine::Image* bg = StoreCar2bg.get()) bg->SetSprite(controller.GetImage("StoreCar/StoreCarbg2"));
-  if (engine::Image* glow = Light.get()) glow->SetSprite(controller.GetImage("StoreCar/StoreCarLight"));
+  if (engine::Image* bg = StoreCar2bg.get())
+    bg->SetSprite(controller.GetImage("StoreCar/StoreCarbg2"));
+  if (engine::Image* glow = Light.get())
+    glow->SetSprite(controller.GetImage("StoreCar/StoreCarLight"));
   Rotating(true);
   if (engine::Text* t = SpeedText.get()) t->SetColor(SliderOriginColor);
   if (engine::Text* t = earnsText.get()) t->SetColor(SliderOriginColor);
@@ -147,7 +152,8 @@ void StoreCarEntry::initStoreCarEntry(const StoreCar& car) {
         price->gameObject().SetActive(true);
       }
       if (coin != nullptr) coin->SetActive(false);
-      if (engine::Button* b = BuyCarbutton.get()) b->onClick.AddListener([this] { VideoPurchase(); });
+      if (engine::Button* b = BuyCarbutton.get())
+        b->onClick.AddListener([this] { VideoPurchase(); });
     } else {
       NotForSale();
     }

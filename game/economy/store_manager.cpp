@@ -73,8 +73,8 @@ engine::Routine StoreManager::showStoreGoldsPanel() {
   const auto offers = UserData::Of(engine())._shopVideoInfo;
   if (offers && StoreGoldEntry) {
     for (const protocol::shopVideoInfo& offer : *offers) {
-      engine::GameObject* object = pool.CreateObject(kGoldEntryKey, StoreGoldEntry,
-                                                     StoreGoldParent.get(), engine::CoordinateSys::Local);
+      engine::GameObject* object = pool.CreateObject(
+          kGoldEntryKey, StoreGoldEntry, StoreGoldParent.get(), engine::CoordinateSys::Local);
       // The key may hold entries of another list: those are not ours to reuse.
       while (object != nullptr && object->GetComponent<class StoreGoldEntry>() == nullptr) {
         engine().Destroy(object);
@@ -165,17 +165,18 @@ engine::Routine StoreGoldEntry::watchVideo() {
   UIManager& hub = UIManager::Instance(engine());
   const int reward = cur_shopVideoInfo.reward;
   engine::Engine* eng = &engine();
-  hub.ShowGoldsRewardPanel(hub.Text("FreeGoldBricks"), center.GetFreeGoldMsg,
-                           [eng, reward] {
-                             UIManager& h = UIManager::Instance(*eng);
-                             if (engine::GameObject* panel = h.GoldsRewardPanel.get()) {
-                               panel->SetActive(false);
-                             }
-                             engine::Text* gold = h.UI_GoldsText.get();
-                             h.startGoldsAni(gold != nullptr ? &gold->gameObject() : nullptr, false);
-                             h.UpdateGoldsText(1.2f, reward);
-                           },
-                           0);
+  hub.ShowGoldsRewardPanel(
+      hub.Text("FreeGoldBricks"), center.GetFreeGoldMsg,
+      [eng, reward] {
+        UIManager& h = UIManager::Instance(*eng);
+        if (engine::GameObject* panel = h.GoldsRewardPanel.get()) {
+          panel->SetActive(false);
+        }
+        engine::Text* gold = h.UI_GoldsText.get();
+        h.startGoldsAni(gold != nullptr ? &gold->gameObject() : nullptr, false);
+        h.UpdateGoldsText(1.2f, reward);
+      },
+      0);
 }
 
 }  // namespace game

@@ -8,8 +8,7 @@
 
 namespace game {
 
-void AdsManager::ShowVideoAd(Callback finished, Callback skipped, Callback failed,
-                             Callback noAd) {
+void AdsManager::ShowVideoAd(Callback finished, Callback skipped, Callback failed, Callback noAd) {
   ++videosRequested;
   auto run = [](const Callback& callback) {
     if (callback) callback();
@@ -37,9 +36,15 @@ void AdsManager::ShowVideoAd(Callback finished, Callback skipped, Callback faile
                   : outcome == AdOutcome::Skipped ? "skipped"
                                                   : "failed"));
     switch (outcome) {
-      case AdOutcome::Finished: run(finished); break;
-      case AdOutcome::Skipped: run(skipped); break;
-      default: run(failed); break;
+      case AdOutcome::Finished:
+        run(finished);
+        break;
+      case AdOutcome::Skipped:
+        run(skipped);
+        break;
+      default:
+        run(failed);
+        break;
     }
   });
 }

@@ -1,4 +1,5 @@
-// Fills the platform services of the main scene of the main scene (see game/scenes/panel_builders.h).
+// Fills the platform services of the main scene of the main scene (see
+// game/scenes/panel_builders.h).
 #include "game/scenes/panel_builders.h"
 
 namespace game {

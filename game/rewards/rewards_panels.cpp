@@ -1,4 +1,5 @@
-// Fills the task, lucky wheel, claw machine and sign-in panels of the main scene (see game/scenes/panel_builders.h).
+// Fills the task, lucky wheel, claw machine and sign-in panels of the main scene (see
+// game/scenes/panel_builders.h).
 #include "game/scenes/panel_builders.h"
 
 namespace game {

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "engine/animation.h"
 #include "engine/input.h"
@@ -26,9 +27,11 @@
 #include "game/net/communication_center.h"
 #include "game/net/net_scene.h"
 #include "game/platform/ads_manager.h"
-#include "game/scenes/localized_text.h"
 #include "game/scenes/panel_builders.h"
 #include "game/scenes/ui_sprites.h"
+#include "game/ui/golds_ani.h"
+#include "game/ui/localized_text.h"
+#include "game/ui/move_bg.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -110,9 +113,8 @@ class Build {
     return Picture(Obj(parent, std::move(name), size, at), path, fallback, raycast);
   }
 
-  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at,
-                             int fontSize, Color colour, std::string text = "",
-                             bool bold = false) {
+  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at, int fontSize,
+                             Color colour, std::string text = "", bool bold = false) {
     auto* label = Obj(parent, std::move(name), size, at)->AddComponent<engine::Text>();
     label->SetFontSize(fontSize);
     label->SetColor(colour);
@@ -125,7 +127,7 @@ class Build {
   static engine::Text* Localized(GameObject* parent, std::string name, Vec2 size, Vec2 at,
                                  int fontSize, Color colour, std::string key, bool bold = true) {
     engine::Text* label = Label(parent, std::move(name), size, at, fontSize, colour, "", bold);
-    label->gameObject().AddComponent<LocalizedText>()->key = std::move(key);
+    LocalizedText::Bind(*label, std::move(key));
     return label;
   }
 
@@ -158,8 +160,8 @@ class Build {
     GameObject* box = Obj(panel, "Box", size, at);
     Picture(box, sprites::kPanelBox, kCream, true);
     if (!titleKey.empty()) {
-      GameObject* title = &Img(box, "TitleBg", {size.x * 0.7f, 110.0f},
-                               {0.0f, size.y / 2 - 10.0f}, sprites::kPanelTitle, kOrange)
+      GameObject* title = &Img(box, "TitleBg", {size.x * 0.7f, 110.0f}, {0.0f, size.y / 2 - 10.0f},
+                               sprites::kPanelTitle, kOrange)
                                ->gameObject();
       Localized(title, "Title", {size.x * 0.7f, 90.0f}, {}, 48, kWhite, std::move(titleKey));
     }
@@ -204,8 +206,8 @@ void Punch(engine::Sequence& s, GameObject& owner) {
   s.Append(engine::DoScale(owner, 1.2f, 0.1f)).Append(engine::DoScale(owner, 1.0f, 0.1f));
 }
 
-void AddClips(GameObject* object, std::initializer_list<std::pair<const char*, engine::Animator::Clip>>
-                                      clips) {
+void AddClips(GameObject* object,
+              std::initializer_list<std::pair<const char*, engine::Animator::Clip>> clips) {
   auto* animator = object->GetComponent<engine::Animator>();
   if (animator == nullptr) animator = object->AddComponent<engine::Animator>();
   for (const auto& [name, clip] : clips) animator->AddClip(name, clip);
@@ -218,8 +220,8 @@ engine::Template CarTemplate(const Build& b) {
   auto lightSprite = b.Sprite(sprites::kRoadLight);
   auto barSprite = b.Sprite(sprites::kRoadLightBar);
   auto effectSprite = b.Sprite(sprites::kMergeEffect);
-  return engine::Template("Car", [carSprite, lightSprite, barSprite, effectSprite](
-                                     GameObject& root) {
+  return engine::Template("Car", [carSprite, lightSprite, barSprite,
+                                  effectSprite](GameObject& root) {
     root.SetTag("Car");
     root.SetSize(kCarSize);
     auto* image = root.AddComponent<engine::Image>();
@@ -301,14 +303,14 @@ engine::Template GiftBoxTemplate(const Build& b) {
       image->SetColor(kRed);
     }
     root.AddComponent<engine::BoxCollider2D>();
-    AddClips(&root, {{"GiftBoxAni", Punch},
-                     {"OpenGiftBox", [open](engine::Sequence& s, GameObject& o) {
-                        if (open) {
-                          if (auto* i = o.GetComponent<engine::Image>()) i->SetSprite(open);
-                        }
-                        s.Append(engine::DoScale(o, 1.25f, 0.25f))
-                            .Append(engine::DoScale(o, 0.2f, 0.25f));
-                      }}});
+    AddClips(&root,
+             {{"GiftBoxAni", Punch},
+              {"OpenGiftBox", [open](engine::Sequence& s, GameObject& o) {
+                 if (open) {
+                   if (auto* i = o.GetComponent<engine::Image>()) i->SetSprite(open);
+                 }
+                 s.Append(engine::DoScale(o, 1.25f, 0.25f)).Append(engine::DoScale(o, 0.2f, 0.25f));
+               }}});
     auto* box = root.AddComponent<GiftBox>();
     box->spriteRenderer = image;
     box->box1 = closed;
@@ -321,20 +323,23 @@ engine::Template StoreEntryTemplate(const Build& b) {
     root.SetSize({960.0f, 230.0f});
     auto* entry = root.AddComponent<StoreCarEntry>();
     entry->StoreCar2bg = bd.Picture(&root, sprites::kStoreCarbg2, kCream);
-    entry->Light = bd.Img(&root, "Light", {220.0f, 220.0f}, {-340.0f, 0.0f}, sprites::kStoreCarLight,
-                          {1.0f, 0.9f, 0.5f, 0.35f});
+    entry->Light = bd.Img(&root, "Light", {220.0f, 220.0f}, {-340.0f, 0.0f},
+                          sprites::kStoreCarLight, {1.0f, 0.9f, 0.5f, 0.35f});
     entry->CarImage = bd.Img(&root, "CarImage", {220.0f, 190.0f}, {-340.0f, 0.0f},
                              sprites::kUnlockCar2, {0.7f, 0.7f, 0.75f, 1.0f});
     entry->CarImage.get()->preserveAspect = true;
     GameObject* level =
         bd.Img(&root, "Level", {70.0f, 50.0f}, {-430.0f, 80.0f}, sprites::kCarLabel, kNavy)
-            ->gameObject().weak().get();
+            ->gameObject()
+            .weak()
+            .get();
     entry->CarText = Build::Label(level, "Text", {70.0f, 50.0f}, {}, 32, kWhite, "", true);
-    entry->nameText = Build::Label(&root, "Name", {360.0f, 56.0f}, {-20.0f, 70.0f}, 40, kDark, "",
-                                   true);
+    entry->nameText =
+        Build::Label(&root, "Name", {360.0f, 56.0f}, {-20.0f, 70.0f}, 40, kDark, "", true);
     entry->SpeedText = Build::Localized(&root, "SpeedText", {120.0f, 40.0f}, {-150.0f, 5.0f}, 28,
                                         kDark, "Speed", false);
-    entry->SpeedSlider = bd.Slider(&root, "SpeedSlider", {240.0f, 22.0f}, {60.0f, 5.0f}, 88, kGreen);
+    entry->SpeedSlider =
+        bd.Slider(&root, "SpeedSlider", {240.0f, 22.0f}, {60.0f, 5.0f}, 88, kGreen);
     entry->earnsText = Build::Localized(&root, "EarnsText", {120.0f, 40.0f}, {-150.0f, -55.0f}, 28,
                                         kDark, "Earnings", false);
     entry->earnsSlider =
@@ -342,14 +347,12 @@ engine::Template StoreEntryTemplate(const Build& b) {
     engine::Button* buy = bd.Btn(&root, "BuyCarbutton", {250.0f, 110.0f}, {330.0f, -10.0f},
                                  sprites::kStoreCarCoinButton, kGreen);
     entry->BuyCarbutton = buy;
-    entry->CoinsImage =
-        bd.Img(&buy->gameObject(), "CoinsImage", {50.0f, 50.0f}, {-80.0f, 0.0f}, sprites::kCoinIcon,
-               kGold)
-            ->gameObject()
-            .weak();
-    entry->CoinsNumText =
-        Build::Label(&buy->gameObject(), "CoinsNumText", {190.0f, 60.0f}, {25.0f, 0.0f}, 36, kWhite,
-                     "", true);
+    entry->CoinsImage = bd.Img(&buy->gameObject(), "CoinsImage", {50.0f, 50.0f}, {-80.0f, 0.0f},
+                               sprites::kCoinIcon, kGold)
+                            ->gameObject()
+                            .weak();
+    entry->CoinsNumText = Build::Label(&buy->gameObject(), "CoinsNumText", {190.0f, 60.0f},
+                                       {25.0f, 0.0f}, 36, kWhite, "", true);
   });
 }
 
@@ -359,8 +362,8 @@ engine::Template StoreGoldEntryTemplate(const Build& b) {
     bd.Picture(&root, sprites::kGoldEntry, kCream);
     bd.Img(&root, "GoldIcon", {130.0f, 130.0f}, {-370.0f, 0.0f}, sprites::kGoldIcon, kGold);
     Build::Localized(&root, "Title", {420.0f, 60.0f}, {-80.0f, 30.0f}, 40, kDark, "FreeGoldBricks");
-    engine::Button* watch =
-        bd.Btn(&root, "WhatchBtn", {260.0f, 120.0f}, {320.0f, 0.0f}, sprites::kVideoButton, kPurple);
+    engine::Button* watch = bd.Btn(&root, "WhatchBtn", {260.0f, 120.0f}, {320.0f, 0.0f},
+                                   sprites::kVideoButton, kPurple);
     Build::Label(&watch->gameObject(), "Label", {240.0f, 110.0f}, {}, 32, kWhite, "", true);
     root.AddComponent<StoreGoldEntry>()->WhatchBtn = watch;
   });
@@ -368,22 +371,54 @@ engine::Template StoreGoldEntryTemplate(const Build& b) {
 
 // ---- the pieces of the scene ----
 
-void BuildBackground(engine::Engine& eng, const Build& b) {
+MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
+                        const std::vector<std::string>& names) {
   GameObject* bg = eng.CreateObject("Background");
   bg->SetSize(kFull);
   b.Picture(bg, sprites::kMainBg, kSky, false);
-  // The scrolling layers of the scenery (upper: far hills, lower: roadside).
-  b.Img(bg, "bgUp1", {1080.0f, 260.0f}, {0.0f, 800.0f}, "", {0.55f, 0.8f, 0.95f, 1.0f});
-  b.Img(bg, "bgUp2", {1080.0f, 260.0f}, {1080.0f, 800.0f}, "", {0.55f, 0.8f, 0.95f, 1.0f});
-  b.Img(bg, "bgDown1", {1080.0f, 1360.0f}, {0.0f, -240.0f}, "", kGrass);
-  b.Img(bg, "bgDown2", {1080.0f, 1360.0f}, {1080.0f, -240.0f}, "", kGrass);
+  auto* move = bg->AddComponent<MoveBg>();
+  // The far scenery above the road and the roadside below it, two tiles each, scrolling left.
+  constexpr float kUpY = 735.0f;
+  constexpr float kDownY = 385.0f;
+  const Color far{0.55f, 0.8f, 0.6f, 1.0f};
+  const Color side{0.4f, 0.65f, 0.3f, 1.0f};
+  move->bgUp1 =
+      &b.Img(bg, "bgUp1", {1080.0f, 330.0f}, {0.0f, kUpY}, sprites::kAreaUp[0], far)->gameObject();
+  move->bgUp2 = &b.Img(bg, "bgUp2", {1080.0f, 330.0f}, {1080.0f, kUpY}, sprites::kAreaUp[0], far)
+                     ->gameObject();
   b.Img(bg, "Road", {1080.0f, 300.0f}, {0.0f, kRoadY}, sprites::kRoad, kAsphalt);
-  // The bumper at the road's edge and the ball that knocks it.
-  GameObject* bumper = b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY}, sprites::kBumper,
-                             kOrange)
-                           ->gameObject().weak().get();
+  move->RoadSpeedUp1 = &b.Img(bg, "RoadSpeedUp1", {1080.0f, 300.0f}, {0.0f, kRoadY},
+                              sprites::kRoadSpeedUp, {1.0f, 1.0f, 1.0f, 0.15f})
+                            ->gameObject();
+  move->RoadSpeedUp2 = &b.Img(bg, "RoadSpeedUp2", {1080.0f, 300.0f}, {1080.0f, kRoadY},
+                              sprites::kRoadSpeedUp, {1.0f, 1.0f, 1.0f, 0.15f})
+                            ->gameObject();
+  move->RoadSpeedUp1.get()->SetActive(false);
+  move->RoadSpeedUp2.get()->SetActive(false);
+  move->bgDown1 =
+      &b.Img(bg, "bgDown1", {1080.0f, 90.0f}, {0.0f, kDownY}, sprites::kAreaDown[0], side)
+           ->gameObject();
+  move->bgDown2 =
+      &b.Img(bg, "bgDown2", {1080.0f, 90.0f}, {1080.0f, kDownY}, sprites::kAreaDown[0], side)
+           ->gameObject();
+  move->speed = 0.6f;
+  move->speed2 = 1.8f;
+  move->speed3 = 6.0f;
+  for (std::size_t a = 0; a < 6; ++a) {
+    move->moveScene2_1.push_back(b.Sprite(sprites::kAreaUp[a]));
+    move->moveScene2_2.push_back(b.Sprite(sprites::kAreaDown[a]));
+  }
+  move->name = names;
+  // The parking lot under the spaces.
+  b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, sprites::kParkingLot,
+        {0.33f, 0.36f, 0.4f, 1.0f});
+  // The bumper at the road's edge.
+  GameObject* bumper =
+      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY}, sprites::kBumper, kOrange)
+           ->gameObject();
   bumper->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
   bumper->AddComponent<Trigger>();
+  return move;
 }
 
 // The core objects (controller, grid, road, bin, rain, hub) placed on the canvas.
@@ -467,21 +502,27 @@ struct Canvas {
 };
 
 void BuildTopBar(GameObject* canvas, UIManager& hub, const Build& b) {
-  GameObject* bar = b.Img(canvas, "TopBar", {1080.0f, 170.0f}, {0.0f, 875.0f}, sprites::kTopBar,
-                          kNavy, true)
-                        ->gameObject().weak().get();
+  GameObject* bar =
+      b.Img(canvas, "TopBar", {1080.0f, 170.0f}, {0.0f, 875.0f}, sprites::kTopBar, kNavy, true)
+          ->gameObject()
+          .weak()
+          .get();
   GameObject* coins =
       b.Img(bar, "CoinsBg", {420.0f, 86.0f}, {-270.0f, 20.0f}, sprites::kPill, kPillColour, true)
-          ->gameObject().weak().get();
+          ->gameObject()
+          .weak()
+          .get();
   b.Img(coins, "CoinIcon", {80.0f, 80.0f}, {-175.0f, 0.0f}, sprites::kCoinIcon, kGold);
-  hub.MainCoinsText = Build::Label(coins, "MainCoinsText", {320.0f, 80.0f}, {30.0f, 0.0f}, 46,
-                                   kWhite, "0", true);
+  hub.MainCoinsText =
+      Build::Label(coins, "MainCoinsText", {320.0f, 80.0f}, {30.0f, 0.0f}, 46, kWhite, "0", true);
   AddClips(&hub.MainCoinsText.get()->gameObject(), {{"TextAni", Punch}});
   hub.AddCoinsText = Build::Label(bar, "AddCoinsText", {420.0f, 50.0f}, {-270.0f, -48.0f}, 32,
                                   kGold, "+0/s", true);
   GameObject* gold =
       b.Img(bar, "GoldBg", {300.0f, 86.0f}, {150.0f, 20.0f}, sprites::kPill, kPillColour, true)
-          ->gameObject().weak().get();
+          ->gameObject()
+          .weak()
+          .get();
   b.Img(gold, "GoldIcon", {80.0f, 80.0f}, {-115.0f, 0.0f}, sprites::kGoldIcon, kGold);
   hub.MainGoldsText =
       Build::Label(gold, "MainGoldsText", {200.0f, 80.0f}, {30.0f, 0.0f}, 46, kWhite, "0", true);
@@ -489,38 +530,43 @@ void BuildTopBar(GameObject* canvas, UIManager& hub, const Build& b) {
                         {0.6f, 0.65f, 0.75f, 1.0f});
 
   // The area title and its progress.
-  hub.TitleText = Build::Label(canvas, "TitleText", {600.0f, 60.0f}, {0.0f, 770.0f}, 44, kWhite,
-                               "", true);
-  hub.TitleSlider =
-      b.Slider(canvas, "TitleSlider", {420.0f, 22.0f}, {0.0f, 730.0f}, 20.0f, kGold);
+  hub.TitleText =
+      Build::Label(canvas, "TitleText", {600.0f, 60.0f}, {0.0f, 770.0f}, 44, kWhite, "", true);
+  hub.TitleSlider = b.Slider(canvas, "TitleSlider", {420.0f, 22.0f}, {0.0f, 730.0f}, 20.0f, kGold);
 }
 
 void BuildSideButtons(GameObject* canvas, UIManager& hub, const Build& b) {
   hub.NoticeBtn = b.Btn(canvas, "NoticeBtn", {120.0f, 120.0f}, {-460.0f, 650.0f},
                         sprites::kNoticeButton, kOrange);
   AddClips(&hub.NoticeBtn.get()->gameObject(), {{"NoticeHint", Punch}});
-  GameObject* hint = b.Img(canvas, "NoticeHint", {300.0f, 90.0f}, {-280.0f, 650.0f},
-                           sprites::kNoticeHint, kCream)
-                         ->gameObject().weak().get();
+  GameObject* hint =
+      b.Img(canvas, "NoticeHint", {300.0f, 90.0f}, {-280.0f, 650.0f}, sprites::kNoticeHint, kCream)
+          ->gameObject()
+          .weak()
+          .get();
   Build::Localized(hint, "Text", {280.0f, 80.0f}, {}, 30, kDark, "InviteHint");
   hint->SetActive(false);
   hub.NoticeHint = hint;
 
   hub.FacebookBtn = b.Btn(canvas, "FacebookBtn", {120.0f, 120.0f}, {-460.0f, 510.0f},
                           sprites::kFacebookButton, {0.25f, 0.4f, 0.8f, 1.0f});
-  Build::Localized(&hub.FacebookBtn.get()->gameObject(), "Caption", {160.0f, 40.0f},
-                   {0.0f, -70.0f}, 26, kWhite, "LoginButton");
+  Build::Localized(&hub.FacebookBtn.get()->gameObject(), "Caption", {160.0f, 40.0f}, {0.0f, -70.0f},
+                   26, kWhite, "LoginButton");
 
   GameObject* red = b.Img(canvas, "RedLuckBox", {130.0f, 130.0f}, {460.0f, 650.0f},
                           sprites::kRedLuckBox, kRed, true)
-                        ->gameObject().weak().get();
+                        ->gameObject()
+                        .weak()
+                        .get();
   red->AddComponent<engine::Button>();
   AddClips(red, {{"RedBox", Punch}, {"RedBox2", Punch}, {"OpenRedBox", Punch}});
   red->SetActive(false);
   hub.RedLuckBox = red;
-  GameObject* badge = b.Img(canvas, "BoxNumText", {56.0f, 56.0f}, {505.0f, 700.0f},
-                            sprites::kBadge, kRed)
-                          ->gameObject().weak().get();
+  GameObject* badge =
+      b.Img(canvas, "BoxNumText", {56.0f, 56.0f}, {505.0f, 700.0f}, sprites::kBadge, kRed)
+          ->gameObject()
+          .weak()
+          .get();
   Build::Label(badge, "Text", {56.0f, 56.0f}, {}, 30, kWhite, "0", true);
   badge->SetActive(false);
   hub.BoxNumText = badge;
@@ -531,14 +577,16 @@ void BuildSideButtons(GameObject* canvas, UIManager& hub, const Build& b) {
   tapImage->SetColor(Color::Clear());
   hub.ClickGetCoin = tap->AddComponent<engine::Button>();
   hub.TextTemplateParent = Build::Obj(canvas, "TextTemplateParent", {10.0f, 10.0f}, {0.0f, kRoadY});
-  GameObject* particles =
-      b.Img(canvas, "ClickParticles", {200.0f, 200.0f}, {0.0f, kRoadY}, sprites::kCoinParticle,
-            {1.0f, 0.85f, 0.2f, 0.8f})
-          ->gameObject().weak().get();
+  GameObject* particles = b.Img(canvas, "ClickParticles", {200.0f, 200.0f}, {0.0f, kRoadY},
+                                sprites::kCoinParticle, {1.0f, 0.85f, 0.2f, 0.8f})
+                              ->gameObject()
+                              .weak()
+                              .get();
   AddClips(particles, {{"Play", [](engine::Sequence& s, GameObject& o) {
                           o.SetLocalScale({0.3f, 0.3f, 1.0f});
-                          s.Append(engine::DoScale(o, 1.3f, 0.4f))
-                              .AppendCallback([&o] { o.SetActive(false); });
+                          s.Append(engine::DoScale(o, 1.3f, 0.4f)).AppendCallback([&o] {
+                            o.SetActive(false);
+                          });
                         }}});
   particles->SetActive(false);
   hub.particleSystem = particles;
@@ -549,17 +597,19 @@ void BuildSideButtons(GameObject* canvas, UIManager& hub, const Build& b) {
 }
 
 void BuildBuyRow(GameObject* canvas, UIManager& hub, const Build& b) {
-  engine::Button* buy = b.Btn(canvas, "BuyBtn", {430.0f, 160.0f}, {0.0f, kBuyRowY},
-                              sprites::kBuyButton, kGreen);
+  engine::Button* buy =
+      b.Btn(canvas, "BuyBtn", {430.0f, 160.0f}, {0.0f, kBuyRowY}, sprites::kBuyButton, kGreen);
   hub.BuyBtn = buy;
   GameObject* o = &buy->gameObject();
   hub.BuyCarImage = b.Img(o, "BuyCarImage", {150.0f, 130.0f}, {-125.0f, 5.0f}, "", kWhite);
   hub.BuyCarImage.get()->preserveAspect = true;
   GameObject* level =
       b.Img(o, "LevelBg", {60.0f, 44.0f}, {-180.0f, -50.0f}, sprites::kCarLabel, kNavy)
-          ->gameObject().weak().get();
-  hub.BuyCarIndexText = Build::Label(level, "BuyCarIndexText", {60.0f, 44.0f}, {}, 28, kWhite,
-                                     "1", true);
+          ->gameObject()
+          .weak()
+          .get();
+  hub.BuyCarIndexText =
+      Build::Label(level, "BuyCarIndexText", {60.0f, 44.0f}, {}, 28, kWhite, "1", true);
   Build::Localized(o, "BuyText", {230.0f, 56.0f}, {70.0f, 35.0f}, 40, kWhite, "Buy");
   b.Img(o, "CoinIcon", {46.0f, 46.0f}, {-20.0f, -32.0f}, sprites::kCoinIcon, kGold);
   hub.BuyBtnCoinText =
@@ -569,13 +619,17 @@ void BuildBuyRow(GameObject* canvas, UIManager& hub, const Build& b) {
                             sprites::kSpeedUpButton, kOrange);
   GameObject* s = &hub.SpeedUPButton.get()->gameObject();
   Build::Localized(s, "Caption", {170.0f, 40.0f}, {0.0f, -58.0f}, 28, kWhite, "SpeedUp");
-  GameObject* times =
-      b.Img(s, "TimesBg", {56.0f, 56.0f}, {55.0f, 55.0f}, sprites::kBadge, kRed)->gameObject().weak().get();
+  GameObject* times = b.Img(s, "TimesBg", {56.0f, 56.0f}, {55.0f, 55.0f}, sprites::kBadge, kRed)
+                          ->gameObject()
+                          .weak()
+                          .get();
   hub.SpeedUPTimes = Build::Label(times, "SpeedUPTimes", {56.0f, 56.0f}, {}, 28, kWhite, "0", true);
 
   GameObject* running = b.Img(canvas, "SpeedUPing", {150.0f, 150.0f}, {400.0f, kBuyRowY},
                               sprites::kSpeedUping, {1.0f, 0.4f, 0.2f, 1.0f}, true)
-                            ->gameObject().weak().get();
+                            ->gameObject()
+                            .weak()
+                            .get();
   running->AddComponent<engine::Button>();
   hub.SpeedUPingTimes = Build::Label(running, "SpeedUPingTimes", {170.0f, 44.0f}, {0.0f, -55.0f},
                                      30, kWhite, "", true);
@@ -584,19 +638,23 @@ void BuildBuyRow(GameObject* canvas, UIManager& hub, const Build& b) {
 }
 
 void BuildBottomBar(GameObject* canvas, UIManager& hub, const Build& b) {
-  GameObject* bar = b.Img(canvas, "Panel", {1080.0f, 200.0f}, {0.0f, -860.0f},
-                          sprites::kBottomBar, kNavy, true)
-                        ->gameObject().weak().get();
-  hub._4sStoreBtn = b.IconButton(bar, "_4sStoreBtn", {-420.0f, 15.0f}, sprites::kShopButton,
-                                 kOrange, "Shop");
+  GameObject* bar =
+      b.Img(canvas, "Panel", {1080.0f, 200.0f}, {0.0f, -860.0f}, sprites::kBottomBar, kNavy, true)
+          ->gameObject()
+          .weak()
+          .get();
+  hub._4sStoreBtn =
+      b.IconButton(bar, "_4sStoreBtn", {-420.0f, 15.0f}, sprites::kShopButton, kOrange, "Shop");
   hub.TaskButton =
       b.IconButton(bar, "TaskButton", {-210.0f, 15.0f}, sprites::kTaskButton, kGreen, "Tasks");
   GameObject* dot = b.Img(&hub.TaskButton.get()->gameObject(), "TaskPoint", {36.0f, 36.0f},
                           {62.0f, 58.0f}, sprites::kRedDot, kRed)
-                        ->gameObject().weak().get();
+                        ->gameObject()
+                        .weak()
+                        .get();
   dot->SetActive(false);
-  hub.LuckyDrawBtn = b.IconButton(bar, "LuckyDrawBtn", {0.0f, 15.0f}, sprites::kWheelButton,
-                                  kPurple, "LuckyDraw");
+  hub.LuckyDrawBtn =
+      b.IconButton(bar, "LuckyDrawBtn", {0.0f, 15.0f}, sprites::kWheelButton, kPurple, "LuckyDraw");
   AddClips(&hub.LuckyDrawBtn.get()->gameObject(),
            {{"LuckyDrawBox", Punch}, {"LuckyDrawBoxMove2", Punch}});
   hub.ClawMachineBtn = b.IconButton(bar, "ClawMachineBtn", {210.0f, 15.0f}, sprites::kClawButton,
@@ -613,11 +671,11 @@ void BuildFlyGift(GameObject* canvas, UIManager& hub, const Build& b) {
   engine::Button* gift = b.Btn(root, "flygift", {150.0f, 150.0f}, {620.0f, 680.0f},
                                sprites::kFlyGift, {1.0f, 0.5f, 0.7f, 1.0f});
   GameObject* giftObject = &gift->gameObject();
-  AddClips(giftObject, {{"FlyGiftMove", [](engine::Sequence& s, GameObject& o) {
-                           o.SetLocalPosition({620.0f, 680.0f, 0.0f});
-                           s.Append(engine::DoLocalMoveX(o, -620.0f, 10.0f)
-                                        .SetEase(engine::Ease::Linear));
-                         }}});
+  AddClips(giftObject,
+           {{"FlyGiftMove", [](engine::Sequence& s, GameObject& o) {
+               o.SetLocalPosition({620.0f, 680.0f, 0.0f});
+               s.Append(engine::DoLocalMoveX(o, -620.0f, 10.0f).SetEase(engine::Ease::Linear));
+             }}});
   giftObject->SetActive(false);
   fly->BoxBtn = gift;
   fly->flygift = giftObject;
@@ -626,14 +684,14 @@ void BuildFlyGift(GameObject* canvas, UIManager& hub, const Build& b) {
   GameObject* box = b.Box(panel, {860.0f, 760.0f}, {}, "FlyGiftTitle");
   b.Img(box, "Rays", {520.0f, 520.0f}, {0.0f, 60.0f}, sprites::kRays, {1.0f, 0.9f, 0.5f, 0.4f});
   b.Img(box, "CoinIcon", {200.0f, 200.0f}, {0.0f, 90.0f}, sprites::kCoinIcon, kGold);
-  fly->coinsText = Build::Label(box, "coinsText", {700.0f, 90.0f}, {0.0f, -80.0f}, 64, kDark, "",
-                                true);
-  fly->GetRewardBtn = b.Btn(box, "GetRewardBtn", {420.0f, 130.0f}, {0.0f, -250.0f},
-                            sprites::kVideoButton, kPurple);
+  fly->coinsText =
+      Build::Label(box, "coinsText", {700.0f, 90.0f}, {0.0f, -80.0f}, 64, kDark, "", true);
+  fly->GetRewardBtn =
+      b.Btn(box, "GetRewardBtn", {420.0f, 130.0f}, {0.0f, -250.0f}, sprites::kVideoButton, kPurple);
   Build::Localized(&fly->GetRewardBtn.get()->gameObject(), "Label", {400.0f, 120.0f}, {}, 44,
                    kWhite, "Receive");
-  fly->CloseRewardBtn = b.Btn(box, "CloseRewardBtn", {90.0f, 90.0f}, {390.0f, 340.0f},
-                              sprites::kCloseButton, kRed);
+  fly->CloseRewardBtn =
+      b.Btn(box, "CloseRewardBtn", {90.0f, 90.0f}, {390.0f, 340.0f}, sprites::kCloseButton, kRed);
   fly->RewardPanel = panel;
   (void)hub;
 }
@@ -644,8 +702,8 @@ void BuildSpeedUpPanel(GameObject* canvas, UIManager& hub, const Build& b) {
   Build::Localized(box, "Explain", {760.0f, 160.0f}, {0.0f, 270.0f}, 36, kDark, "SpeedUpExplain",
                    false);
   b.Img(box, "Icon", {220.0f, 220.0f}, {0.0f, 80.0f}, sprites::kSpeedUpButton, kOrange);
-  hub.SpeedUPPanelTimes = Build::Label(box, "SpeedUPPanelTimes", {760.0f, 60.0f}, {0.0f, -70.0f},
-                                       38, kDark, "", true);
+  hub.SpeedUPPanelTimes =
+      Build::Label(box, "SpeedUPPanelTimes", {760.0f, 60.0f}, {0.0f, -70.0f}, 38, kDark, "", true);
   hub.SpeedUPPanelSlider =
       b.Slider(box, "SpeedUPPanelSlider", {700.0f, 34.0f}, {0.0f, -130.0f}, 10.0f, kOrange);
   auto* speed = panel->AddComponent<SpeedUpPanel>();
@@ -653,9 +711,8 @@ void BuildSpeedUpPanel(GameObject* canvas, UIManager& hub, const Build& b) {
                                 sprites::kOrangeButton, kOrange);
   speed->Buy_SpeedUPText = Build::Label(&hub.Buy_SpeedUPButton.get()->gameObject(), "Text",
                                         {340.0f, 120.0f}, {}, 45, kWhite, "", true);
-  hub.watchVideo_SpeedUPButton =
-      b.Btn(box, "watchVideo_SpeedUPButton", {360.0f, 140.0f}, {200.0f, -330.0f},
-            sprites::kVideoButton, kPurple);
+  hub.watchVideo_SpeedUPButton = b.Btn(box, "watchVideo_SpeedUPButton", {360.0f, 140.0f},
+                                       {200.0f, -330.0f}, sprites::kVideoButton, kPurple);
   speed->watchVideo_SpeedUPText = Build::Label(&hub.watchVideo_SpeedUPButton.get()->gameObject(),
                                                "Text", {340.0f, 120.0f}, {}, 45, kWhite, "", true);
   hub.Close_SpeedUPButton = b.Btn(box, "Close_SpeedUPButton", {90.0f, 90.0f}, {410.0f, 460.0f},
@@ -673,15 +730,17 @@ void BuildSetPanel(GameObject* canvas, UIManager& hub, const Build& b) {
   hub.SetPanel = panel;
 }
 
-void CarPair(const Build& b, GameObject* box, const char* name, Vec2 at, engine::WeakRef<engine::Image>& image,
-             engine::WeakRef<engine::Text>* label) {
+void CarPair(const Build& b, GameObject* box, const char* name, Vec2 at,
+             engine::WeakRef<engine::Image>& image, engine::WeakRef<engine::Text>* label) {
   GameObject* holder = Build::Obj(box, name, {260.0f, 230.0f}, at);
   image = b.Img(holder, "Image", {260.0f, 230.0f}, {}, "", kWhite);
   image.get()->preserveAspect = true;
   if (label != nullptr) {
-    GameObject* bg = b.Img(holder, "TextBg", {70.0f, 50.0f}, {-95.0f, -90.0f}, sprites::kCarLabel,
-                           kNavy)
-                         ->gameObject().weak().get();
+    GameObject* bg =
+        b.Img(holder, "TextBg", {70.0f, 50.0f}, {-95.0f, -90.0f}, sprites::kCarLabel, kNavy)
+            ->gameObject()
+            .weak()
+            .get();
     *label = Build::Label(bg, "Text", {70.0f, 50.0f}, {}, 32, kWhite, "", true);
   }
 }
@@ -698,12 +757,12 @@ void BuildUpgradeOffers(GameObject* canvas, UIManager& hub, const Build& b) {
     offer->curCarImage = cur;
     offer->NextCarImage = next;
     b.Img(box, "Arrow", {120.0f, 90.0f}, {0.0f, 70.0f}, sprites::kArrow, kGreen);
-    offer->UpButton = b.Btn(box, "UpButton", {440.0f, 140.0f}, {0.0f, -250.0f},
-                            sprites::kVideoButton, kPurple);
-    Build::Localized(&offer->UpButton.get()->gameObject(), "Label", {420.0f, 130.0f}, {}, 44, kWhite,
-                     "UpgradeFree");
-    offer->CloseButton = b.Btn(box, "CloseButton", {90.0f, 90.0f}, {410.0f, 370.0f},
-                               sprites::kCloseButton, kRed);
+    offer->UpButton =
+        b.Btn(box, "UpButton", {440.0f, 140.0f}, {0.0f, -250.0f}, sprites::kVideoButton, kPurple);
+    Build::Localized(&offer->UpButton.get()->gameObject(), "Label", {420.0f, 130.0f}, {}, 44,
+                     kWhite, "UpgradeFree");
+    offer->CloseButton =
+        b.Btn(box, "CloseButton", {90.0f, 90.0f}, {410.0f, 370.0f}, sprites::kCloseButton, kRed);
     AddClips(panel, {{"CloseALLCarUPPane", PopOut}});
     hub.CurCar_UP_NextCarPanel = panel;
   }
@@ -716,12 +775,12 @@ void BuildUpgradeOffers(GameObject* canvas, UIManager& hub, const Build& b) {
     offer->image = image;
     Build::Localized(box, "Explain", {760.0f, 80.0f}, {0.0f, -100.0f}, 36, kDark,
                      "UpgradeAllCarsExplain", false);
-    offer->UpBrn = b.Btn(box, "UpBrn", {440.0f, 140.0f}, {0.0f, -250.0f}, sprites::kVideoButton,
-                         kPurple);
+    offer->UpBrn =
+        b.Btn(box, "UpBrn", {440.0f, 140.0f}, {0.0f, -250.0f}, sprites::kVideoButton, kPurple);
     Build::Localized(&offer->UpBrn.get()->gameObject(), "Label", {420.0f, 130.0f}, {}, 44, kWhite,
                      "UpgradeFree");
-    offer->closeBtn = b.Btn(box, "closeBtn", {90.0f, 90.0f}, {410.0f, 370.0f},
-                            sprites::kCloseButton, kRed);
+    offer->closeBtn =
+        b.Btn(box, "closeBtn", {90.0f, 90.0f}, {410.0f, 370.0f}, sprites::kCloseButton, kRed);
     AddClips(panel, {{"OpenALLCarUPPane", PopIn}, {"CloseALLCarUPPane", PopOut}});
     hub.AllCarUPPanel = panel;
   }
@@ -739,7 +798,8 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
   merge->left = image;
   CarPair(b, box, "Right", {300.0f, 40.0f}, image, nullptr);
   merge->right = image;
-  for (GameObject* side : {box->Find("Left"), box->Find("Right")}) side->SetLocalScale({0.6f, 0.6f, 1.0f});
+  for (GameObject* side : {box->Find("Left"), box->Find("Right")})
+    side->SetLocalScale({0.6f, 0.6f, 1.0f});
   Build::Localized(box, "EarnLabel", {200.0f, 44.0f}, {-280.0f, -80.0f}, 32, kDark, "Earnings",
                    false);
   merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 88.0f, kOrange);
@@ -771,8 +831,8 @@ void BuildStorePanel(GameObject* canvas, UIManager& hub, const Build& b, Control
   store->CloseIma = b.Sprite(sprites::kTabOff);
   store->OpenCol = kWhite;
   store->CloseCol = {0.35f, 0.35f, 0.4f, 1.0f};
-  store->StoreCarButton = b.Btn(panel, "StoreCarButton", {480.0f, 110.0f}, {-250.0f, 700.0f},
-                                sprites::kTabOn, kOrange);
+  store->StoreCarButton =
+      b.Btn(panel, "StoreCarButton", {480.0f, 110.0f}, {-250.0f, 700.0f}, sprites::kTabOn, kOrange);
   Build::Localized(&store->StoreCarButton.get()->gameObject(), "Label", {460.0f, 100.0f}, {}, 44,
                    kWhite, "CarShop");
   store->StoreGoldButton = b.Btn(panel, "StoreGoldButton", {480.0f, 110.0f}, {250.0f, 700.0f},
@@ -815,18 +875,24 @@ void BuildCoinsGoldsBar(GameObject* canvas, UIManager& hub, const Build& b) {
   GameObject* inner = Build::Obj(bar, "Panel", {1080.0f, 170.0f}, {});
   GameObject* invite = b.Img(inner, "InviteBg", {1080.0f, 1920.0f}, {0.0f, -875.0f},
                              sprites::kFullPanelBg, {0.95f, 0.85f, 0.7f, 1.0f})
-                           ->gameObject().weak().get();
+                           ->gameObject()
+                           .weak()
+                           .get();
   invite->SetActive(false);
   invite->SetAsFirstSibling();
   GameObject* coins =
       b.Img(inner, "CoinsBg", {400.0f, 86.0f}, {-120.0f, 10.0f}, sprites::kPill, kPillColour)
-          ->gameObject().weak().get();
+          ->gameObject()
+          .weak()
+          .get();
   b.Img(coins, "CoinIcon", {80.0f, 80.0f}, {-165.0f, 0.0f}, sprites::kCoinIcon, kGold);
   hub.UI_CoinsText =
       Build::Label(coins, "UI_CoinsText", {300.0f, 80.0f}, {30.0f, 0.0f}, 44, kWhite, "0", true);
   GameObject* gold =
       b.Img(inner, "GoldBg", {300.0f, 86.0f}, {280.0f, 10.0f}, sprites::kPill, kPillColour)
-          ->gameObject().weak().get();
+          ->gameObject()
+          .weak()
+          .get();
   b.Img(gold, "GoldIcon", {80.0f, 80.0f}, {-115.0f, 0.0f}, sprites::kGoldIcon, kGold);
   hub.UI_GoldsText =
       Build::Label(gold, "UI_GoldsText", {200.0f, 80.0f}, {30.0f, 0.0f}, 44, kWhite, "0", true);
@@ -841,10 +907,13 @@ void BuildGoldsRewardPanel(GameObject* canvas, UIManager& hub, const Build& b) {
   panel->AddComponent<engine::Button>();
   GameObject* box = Build::Obj(panel, "Box", {900.0f, 900.0f}, {});
   b.Img(box, "Rays", {760.0f, 760.0f}, {0.0f, 80.0f}, sprites::kRays, {1.0f, 0.9f, 0.5f, 0.45f});
-  GameObject* title = b.Img(box, "TitleBg", {640.0f, 120.0f}, {0.0f, 380.0f}, sprites::kPanelTitle,
-                            kOrange)
-                          ->gameObject().weak().get();
-  hub.GRP_TitleText = Build::Label(title, "GRP_TitleText", {620.0f, 100.0f}, {}, 50, kWhite, "", true);
+  GameObject* title =
+      b.Img(box, "TitleBg", {640.0f, 120.0f}, {0.0f, 380.0f}, sprites::kPanelTitle, kOrange)
+          ->gameObject()
+          .weak()
+          .get();
+  hub.GRP_TitleText =
+      Build::Label(title, "GRP_TitleText", {620.0f, 100.0f}, {}, 50, kWhite, "", true);
   hub.GRP__ReawardImage =
       b.Img(box, "GRP__ReawardImage", {240.0f, 240.0f}, {0.0f, 90.0f}, sprites::kGoldIcon, kGold);
   hub.GRP__ReawardDefaultSprite = b.Sprite(sprites::kGoldIcon);
@@ -858,7 +927,8 @@ void BuildGoldsRewardPanel(GameObject* canvas, UIManager& hub, const Build& b) {
                    false);
   AddClips(panel, {{"GoldsRewardEffectClose",
                     [](engine::Sequence& s, GameObject& o) {
-                      if (GameObject* bx = o.Find("Box")) s.Append(engine::DoScale(*bx, 0.0f, 0.2f));
+                      if (GameObject* bx = o.Find("Box"))
+                        s.Append(engine::DoScale(*bx, 0.0f, 0.2f));
                     }},
                    {"GoldsRewardEffectShow", PopIn}});
   hub.GoldsRewardPanel = panel;
@@ -886,32 +956,41 @@ void BuildOfflinePanel(GameObject* canvas, UIManager& hub, const Build& b) {
 
 void BuildEffects(GameObject* canvas, UIManager& hub, const Build& b) {
   GameObject* reveal = Build::Panel(canvas, "LuckyBoxSpawnCar");
-  GameObject* bg = b.Img(reveal, "bg", {700.0f, 700.0f}, {}, sprites::kRays,
-                         {1.0f, 0.9f, 0.5f, 0.45f})
-                       ->gameObject().weak().get();
+  GameObject* bg =
+      b.Img(reveal, "bg", {700.0f, 700.0f}, {}, sprites::kRays, {1.0f, 0.9f, 0.5f, 0.45f})
+          ->gameObject()
+          .weak()
+          .get();
   GameObject* car = b.Img(bg, "Car", {360.0f, 320.0f}, {}, "", kWhite)->gameObject().weak().get();
   car->GetComponent<engine::Image>()->preserveAspect = true;
   GameObject* textBg =
       b.Img(car, "TextBg", {80.0f, 56.0f}, {-130.0f, -130.0f}, sprites::kCarLabel, kNavy)
-          ->gameObject().weak().get();
+          ->gameObject()
+          .weak()
+          .get();
   Build::Label(textBg, "Text", {80.0f, 56.0f}, {}, 34, kWhite, "", true);
-  AddClips(reveal, {{"LuckyBoxSpawnCar", [](engine::Sequence& s, GameObject& o) {
-                       if (GameObject* inner = o.Find("bg")) {
-                         inner->SetLocalScale({0.2f, 0.2f, 1.0f});
-                         s.Append(engine::DoScale(*inner, 1.0f, 0.5f).SetEase(engine::Ease::OutBack));
-                       }
-                     }}});
+  AddClips(reveal,
+           {{"LuckyBoxSpawnCar", [](engine::Sequence& s, GameObject& o) {
+               if (GameObject* inner = o.Find("bg")) {
+                 inner->SetLocalScale({0.2f, 0.2f, 1.0f});
+                 s.Append(engine::DoScale(*inner, 1.0f, 0.5f).SetEase(engine::Ease::OutBack));
+               }
+             }}});
   hub.LuckyBoxSpawnCar = reveal;
 
   GameObject* flyBox = b.Img(canvas, "LuckyDrawFlyBox", {100.0f, 100.0f}, {0.0f, -860.0f},
                              sprites::kRedLuckBox, kRed)
-                           ->gameObject().weak().get();
+                           ->gameObject()
+                           .weak()
+                           .get();
   flyBox->SetActive(false);
   hub.LuckyDrawFlyBox = flyBox;
 
   GameObject* toast = b.Img(canvas, "PopUps", {860.0f, 120.0f}, {0.0f, 120.0f}, sprites::kToast,
                             {0.0f, 0.0f, 0.0f, 0.75f})
-                          ->gameObject().weak().get();
+                          ->gameObject()
+                          .weak()
+                          .get();
   Build::Label(toast, "Text", {820.0f, 110.0f}, {}, 40, kWhite, "", true);
   AddClips(toast, {{"PopUpsAni", [](engine::Sequence& s, GameObject& o) {
                       o.SetLocalScale({0.8f, 0.8f, 1.0f});
@@ -926,7 +1005,7 @@ void BuildEffects(GameObject* canvas, UIManager& hub, const Build& b) {
 MainScene BuildMainScene(engine::Engine& eng) {
   Build b(eng);
   MainScene scene;
-  BuildBackground(eng, b);
+  MoveBg* move = BuildBackground(eng, b, UIManager::DefaultAreaNames());
   CoreScene core = BuildCore(eng, b);
   scene.controller = core.controller;
   scene.parking = core.parking;
@@ -934,6 +1013,7 @@ MainScene BuildMainScene(engine::Engine& eng) {
 
   UIManager& hub = UIManager::Instance(eng);
   scene.hub = &hub;
+  hub.moveBg = move;
   GameObject* canvas = eng.CreateObject("UICanvas");
   canvas->SetSize(kFull);
   scene.canvas = canvas;
@@ -975,6 +1055,24 @@ MainScene BuildMainScene(engine::Engine& eng) {
   BuildGoldsRewardPanel(canvas, hub, b);
   BuildOfflinePanel(canvas, hub, b);
   BuildEffects(canvas, hub, b);
+  // The bursts of coins and gold that fly to the balances.
+  GameObject* bursts = Build::Obj(canvas, "GoldsAni", {10.0f, 10.0f}, {});
+  auto* golds = bursts->AddComponent<GoldsAni>();
+  auto icon = [&b](std::string_view path, Color colour) {
+    auto sprite = b.Sprite(path);
+    return engine::Template("Icon", [sprite, colour](GameObject& root) {
+      root.SetSize({80.0f, 80.0f});
+      auto* image = root.AddComponent<engine::Image>();
+      image->raycastTarget = false;
+      if (sprite) {
+        image->SetSprite(sprite);
+      } else {
+        image->SetColor(colour);
+      }
+    });
+  };
+  golds->CoinIconTemplate = icon(sprites::kCoinIcon, kGold);
+  golds->GoldIconTemplate = icon(sprites::kGoldIcon, kOrange);
   Build::Obj(canvas, "GuideLayer", kFull, {});
   hub.transforms = {canvas->Find("TopBar"), canvas->Find("Coins_Golds_TextPanel")};
 

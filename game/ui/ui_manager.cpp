@@ -16,6 +16,7 @@
 #include "game/board/merge_upgrade_panel.h"
 #include "game/board/parking.h"
 #include "game/core/controller.h"
+#include "game/core/game_events.h"
 #include "game/core/user_data.h"
 #include "game/economy/speed_up_panel.h"
 #include "game/economy/store_manager.h"
@@ -23,16 +24,14 @@
 #include "game/net/reminder.h"
 #include "game/numbers/number_extension.h"
 #include "game/platform/ads_manager.h"
+#include "game/ui/golds_ani.h"
 #include "game/ui/guide_manager.h"
+#include "game/ui/move_bg.h"
 #include "game/ui/music_manager.h"
 
 namespace game {
 
 namespace {
-
-const BigNum* Amount(const std::any& payload) {
-  return std::any_cast<BigNum>(&payload);
-}
 
 void PlayClip(engine::GameObject* object, std::string_view clip) {
   if (object == nullptr) return;
@@ -172,30 +171,24 @@ void UIManager::initUIEvents() {
 
   // 4. The two events; a zero change fills both labels.
   RemoveUiEvents();
-  auto& events = engine::EventManager::Instance(engine());
-  coin_handler_ =
-      engine::EventManager::event_handler([this](const std::string&, const std::any& payload) {
-        const BigNum* change = Amount(payload);
-        Controller* c = Controller::Existing(engine());
-        if (change == nullptr || c == nullptr) return;
-        c->Coins += *change;
-        if (engine::Text* label = MainCoinsText.get()) {
-          label->SetText(KBM(c->Coins));
-          PlayClip(&label->gameObject(), "TextAni");
-        }
-      });
-  second_handler_ =
-      engine::EventManager::event_handler([this](const std::string&, const std::any& payload) {
-        const BigNum* change = Amount(payload);
-        if (change == nullptr) return;
-        AllCarSenondEarns += *change;
-        SetText(AddCoinsText.get(), "+" + KBM(AllCarSenondEarns) + "/s");
-      });
-  events.add_listener("coinChage_event", coin_handler_);
-  events.add_listener("SecondCoins_event", second_handler_);
+  coin_handler_ = events::Handler(engine(), events::CoinChange, [this](const BigNum& change) {
+    Controller* c = Controller::Existing(engine());
+    if (c == nullptr) return;
+    c->Coins += change;
+    if (engine::Text* label = MainCoinsText.get()) {
+      label->SetText(KBM(c->Coins));
+      PlayClip(&label->gameObject(), "TextAni");
+    }
+  });
+  second_handler_ = events::Handler(engine(), events::SecondCoins, [this](const BigNum& change) {
+    AllCarSenondEarns += change;
+    SetText(AddCoinsText.get(), "+" + KBM(AllCarSenondEarns) + "/s");
+  });
+  events::Listen(engine(), events::CoinChange, coin_handler_);
+  events::Listen(engine(), events::SecondCoins, second_handler_);
   subscribed_ = true;
-  events.dispatch_event("coinChage_event", BigNum(0));
-  events.dispatch_event("SecondCoins_event", BigNum(0));
+  events::Dispatch(engine(), events::CoinChange, BigNum(0));
+  events::Dispatch(engine(), events::SecondCoins, BigNum(0));
 
   // 5. The speed-up displays.
   SetText(SpeedUPTimes.get(), std::to_string(static_cast<int>(controller.SpeedUPTimes)));
@@ -344,8 +337,7 @@ void UIManager::CheckAndSpawnNewCar(int index, bool /*hasBox*/, bool isFree, Act
     return;
   }
   controller.SpawnACar(index, space, false, false, nullptr, false, false);
-  engine::EventManager::Instance(engine()).dispatch_event("coinChage_event",
-                                                          isFree ? BigNum(0) : -price);
+  events::Dispatch(engine(), events::CoinChange, isFree ? BigNum(0) : -price);
   auto& shop = UserData::Of(engine()).SSCO().listStoreCar;
   if (shop && index >= 0 && static_cast<std::size_t>(index) < shop->size()) {
     (*shop)[static_cast<std::size_t>(index)].level += 1;
@@ -416,9 +408,8 @@ void UIManager::UpdateGoldsText(float time, int reward) {
 }
 
 void UIManager::UpdateMainCoinsText(float time, BigNum reward) {
-  engine::Timer::Schedule(this, time, [this, reward] {
-    engine::EventManager::Instance(engine()).dispatch_event("coinChage_event", reward);
-  });
+  engine::Timer::Schedule(
+      this, time, [this, reward] { events::Dispatch(engine(), events::CoinChange, reward); });
 }
 
 void UIManager::ShowGoldsRewardPanel(const std::string& Title, const std::string& Reward,
@@ -941,7 +932,7 @@ engine::Routine UIManager::ClickGetCoinRoutine() {
     PlayClip(particles, "Play");
   }
   const BigNum amount = AllCarSenondEarns;
-  engine::EventManager::Instance(engine()).dispatch_event("coinChage_event", amount);
+  events::Dispatch(engine(), events::CoinChange, amount);
   if (engine::GameObject* parent = TextTemplateParent.get();
       parent != nullptr && ClickCoinsTextAni) {
     if (engine::GameObject* label =
@@ -975,10 +966,31 @@ void UIManager::SetMovebg_TitleSlider() {
     area = u / 10 - 1;
     if (slider != nullptr) slider->SetValue(static_cast<float>(u % 10));
   }
-  if (area >= 0 && static_cast<std::size_t>(area) < areaNames.size()) {
-    SetText(TitleText.get(), Text(areaNames[static_cast<std::size_t>(area)]));
+  MoveBg* move = moveBg.get();
+  const std::vector<std::string> names =
+      move != nullptr && !move->name.empty() ? move->name : DefaultAreaNames();
+  const auto a = static_cast<std::size_t>(area);
+  if (a < names.size()) SetText(TitleText.get(), Text(names[a]));
+  if (move == nullptr) return;
+  auto paint = [](const engine::WeakRef<engine::GameObject>& tile,
+                  const std::vector<std::shared_ptr<const engine::Sprite>>& list, std::size_t i) {
+    engine::GameObject* o = tile.get();
+    auto* image = o != nullptr ? o->GetComponent<engine::Image>() : nullptr;
+    if (image == nullptr || i >= list.size() || !list[i]) return;
+    image->SetSprite(list[i]);
+    image->SetColor(engine::Color::White());
+  };
+  paint(move->bgUp1, move->moveScene2_1, a);
+  paint(move->bgUp2, move->moveScene2_1, a);
+  paint(move->bgDown1, move->moveScene2_2, a);
+  paint(move->bgDown2, move->moveScene2_2, a);
+}
+
+void UIManager::startGoldsAni(engine::GameObject* target, bool coins) {
+  if (target == nullptr) return;
+  if (GoldsAni* bursts = GoldsAni::Existing(engine())) {
+    bursts->startGoldsAni(target, target->parent(), coins);
   }
-  if (hooks.setAreaBackground) hooks.setAreaBackground(area);
 }
 
 std::string UIManager::KBM(const BigNum& amount) {

@@ -45,6 +45,7 @@ class CurCarUpNextCar;
 class AllCarUpLevel;
 class StoreManager;
 class SpeedUpPanel;
+class MoveBg;
 
 // What the shared close button does next.
 enum class ClosePanelEvent : int {
@@ -69,10 +70,6 @@ class UIManager : public engine::SceneSingleton<UIManager> {
 
   // Calls into the panels of other areas; set by their panel builders.
   struct Hooks {
-    // The burst of icons flying to a balance label (coins or gold).
-    std::function<void(engine::GameObject* target, bool coins)> startGoldsAni;
-    // The scrolling background shows area `a` (0..5).
-    std::function<void(int a)> setAreaBackground;
     // Personal centre: refresh its texts.
     Action personalCenterUpdateInfo;
     // Conversion centre: the select page / the platform page slide up (closing) or down.
@@ -167,8 +164,12 @@ class UIManager : public engine::SceneSingleton<UIManager> {
   // Elements moved down on screens with a notch.
   std::vector<engine::WeakRef<engine::GameObject>> transforms;
 
-  // The area name keys of the six areas (the scrolling background's list of names).
-  std::vector<std::string> areaNames{"Area1", "Area2", "Area3", "Area4", "Area5", "Area6"};
+  // The scrolling background: its per-area pictures and title keys.
+  engine::WeakRef<MoveBg> moveBg;
+  // The title keys of the six areas, used when the scene gives the background none.
+  static std::vector<std::string> DefaultAreaNames() {
+    return {"Area1", "Area2", "Area3", "Area4", "Area5", "Area6"};
+  }
 
   // ---- state ----
   int Coins_Golds_TextPanel_SiblingIndex = 0;
@@ -218,10 +219,8 @@ class UIManager : public engine::SceneSingleton<UIManager> {
   // The tap-for-coins cycle.
   void ClickGetCoins();
 
-  // The burst of icons toward a balance (through hooks.startGoldsAni).
-  void startGoldsAni(engine::GameObject* target, bool coins) {
-    if (hooks.startGoldsAni) hooks.startGoldsAni(target, coins);
-  }
+  // The burst of icons toward a balance label (its parent plays "TextAni" on arrival).
+  void startGoldsAni(engine::GameObject* target, bool coins);
   // Shows / hides the request wait panel.
   void ShowWaitPanel();
   void HideWaitPanel();

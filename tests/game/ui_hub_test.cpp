@@ -6,6 +6,7 @@
 
 #include "game/board/merge_upgrade_panel.h"
 #include "game/economy/store_car_entry.h"
+#include "game/ui/move_bg.h"
 #include "support/main_world.h"
 
 namespace game {
@@ -13,25 +14,60 @@ namespace {
 
 using testing::MainWorld;
 
-bool Shown(engine::GameObject* o) { return o != nullptr && o->activeSelf(); }
+bool Shown(engine::GameObject* o) {
+  return o != nullptr && o->activeSelf();
+}
 
 TEST(MainScene, HoldsEveryPanelAndControlByItsName) {
   MainWorld world;
   world.Start();
   UIManager& hub = world.hub();
-  for (const char* name :
-       {"SpeedUPPanel", "SetPanel", "CurCar_UP_NextCarPanel", "AllCarUPPanel", "MergeUpgradePanel",
-        "StorePanel", "TaskPanel", "SignInPanel", "LuckyDrawPanel", "ClawMachinePanel",
-        "PersonalCenterPanel", "MyPursePanel", "InviteFriendsPanel", "ContactUsPanel",
-        "AboutUsPanel", "ConversionCenterPanel/ConversionSelectPanel",
-        "ConversionCenterPanel/ConversionPlrformPanel", "ConversionRecoadPanel",
-        "Coins_Golds_TextPanel/Panel/InviteBg", "Coins_Golds_TextPanel/CloseUIPanelBtn",
-        "GoldsRewardPanel", "OfflineRevenuePanel", "LuckyBoxSpawnCar", "LuckyDrawFlyBox", "PopUps",
-        "GuideLayer", "CoinsTextAniPanel", "FlyGift/RewardPanel", "BuyBtn",
-        "SpeedUPButton", "SpeedUPing", "RedLuckBox", "BoxNumText", "NoticeBtn", "NoticeHint",
-        "FacebookBtn", "ClickGetCoin", "TitleText", "TitleSlider", "TopBar/CoinsBg/MainCoinsText",
-        "TopBar/AddCoinsText", "Panel/_4sStoreBtn", "Panel/TaskButton/TaskPoint",
-        "Panel/LuckyDrawBtn", "Panel/ClawMachineBtn/locked", "Panel/PersonalBtn"}) {
+  for (const char* name : {"SpeedUPPanel",
+                           "SetPanel",
+                           "CurCar_UP_NextCarPanel",
+                           "AllCarUPPanel",
+                           "MergeUpgradePanel",
+                           "StorePanel",
+                           "TaskPanel",
+                           "SignInPanel",
+                           "LuckyDrawPanel",
+                           "ClawMachinePanel",
+                           "PersonalCenterPanel",
+                           "MyPursePanel",
+                           "InviteFriendsPanel",
+                           "ContactUsPanel",
+                           "AboutUsPanel",
+                           "ConversionCenterPanel/ConversionSelectPanel",
+                           "ConversionCenterPanel/ConversionPlrformPanel",
+                           "ConversionRecoadPanel",
+                           "Coins_Golds_TextPanel/Panel/InviteBg",
+                           "Coins_Golds_TextPanel/CloseUIPanelBtn",
+                           "GoldsRewardPanel",
+                           "OfflineRevenuePanel",
+                           "LuckyBoxSpawnCar",
+                           "LuckyDrawFlyBox",
+                           "PopUps",
+                           "GuideLayer",
+                           "CoinsTextAniPanel",
+                           "FlyGift/RewardPanel",
+                           "BuyBtn",
+                           "SpeedUPButton",
+                           "SpeedUPing",
+                           "RedLuckBox",
+                           "BoxNumText",
+                           "NoticeBtn",
+                           "NoticeHint",
+                           "FacebookBtn",
+                           "ClickGetCoin",
+                           "TitleText",
+                           "TitleSlider",
+                           "TopBar/CoinsBg/MainCoinsText",
+                           "TopBar/AddCoinsText",
+                           "Panel/_4sStoreBtn",
+                           "Panel/TaskButton/TaskPoint",
+                           "Panel/LuckyDrawBtn",
+                           "Panel/ClawMachineBtn/locked",
+                           "Panel/PersonalBtn"}) {
     EXPECT_NE(world.Find(std::string("UICanvas/") + name), nullptr) << name;
   }
   // The hub's fields name those objects.
@@ -181,22 +217,33 @@ TEST(Hub, TimeTextAndTheAreaTitle) {
   MainWorld world;
   world.Start();
   UIManager& hub = world.hub();
-  std::vector<int> areas;
-  hub.hooks.setAreaBackground = [&](int a) { areas.push_back(a); };
+  MoveBg* move = hub.moveBg.get();
+  ASSERT_NE(move, nullptr);
+  move->moveScene2_1.clear();
+  for (int a = 0; a < 6; ++a) {
+    auto sprite = std::make_shared<engine::Sprite>();
+    sprite->name = "up" + std::to_string(a);
+    move->moveScene2_1.push_back(sprite);
+  }
+  auto upper = [&] {
+    const auto& sprite = move->bgUp2.get()->GetComponent<engine::Image>()->sprite();
+    return sprite ? sprite->name : std::string("none");
+  };
   struct Case {
     int u;
     std::string title;
     float value;
     int area;  // -1: the backgrounds are not touched
   };
-  for (const Case& c : {Case{9, "Outskirts", 10, -1}, Case{10, "Area1", 0, 0},
-                        Case{69, "Area6", 9, 5}, Case{70, "Area6", 1, 5}, Case{87, "Area6", 17, 5}}) {
-    areas.clear();
+  for (const Case& c :
+       {Case{9, "Outskirts", 10, -1}, Case{10, "Area1", 0, 0}, Case{69, "Area6", 9, 5},
+        Case{70, "Area6", 1, 5}, Case{87, "Area6", 17, 5}}) {
+    const std::string before = upper();
     world.controller().UnclockedMaxIndex = c.u;
     hub.SetMovebg_TitleSlider();
     EXPECT_EQ(hub.TitleText.get()->text(), c.title) << c.u;
     EXPECT_EQ(hub.TitleSlider.get()->value(), c.value) << c.u;
-    EXPECT_EQ(areas, c.area < 0 ? std::vector<int>{} : std::vector<int>{c.area}) << c.u;
+    EXPECT_EQ(upper(), c.area < 0 ? before : "up" + std::to_string(c.area)) << c.u;
   }
 }
 

@@ -1021,8 +1021,8 @@ MainScene BuildMainScene(engine::Engine& eng) {
   // Main screen, bottom to top.
   BuildTopBar(canvas, hub, b);
   BuildSideButtons(canvas, hub, b);
-  BuildBuyRow(canvas, hub, b);
   BuildBottomBar(canvas, hub, b);
+  BuildBuyRow(canvas, hub, b);
   Build::Obj(canvas, "CoinsTextAniPanel", kFull, {});
   BuildFlyGift(canvas, hub, b);
   // Small panels over the board.

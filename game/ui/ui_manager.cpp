@@ -351,16 +351,7 @@ void UIManager::CheckAndSpawnNewCar(int index, bool /*hasBox*/, bool isFree, Act
   ShowBuyCar(controller.BuyCarRangId);
   if (Successaction) Successaction();
   if (controller.isGuide) {
-    if (GuideManager* guide = GuideManager::Existing(engine())) {
-      guide->stepOne_SpawnCarNum += 1;
-      if (guide->stepOne_SpawnCarNum >= 2) {
-        if (guide->step == Step::one) {
-          guide->Guide_Step2(0, 0);
-        } else if (guide->step == Step::five) {
-          guide->Guide_Step6();
-        }
-      }
-    }
+    if (GuideManager* guide = GuideManager::Existing(engine())) guide->CarBought();
   }
 }
 

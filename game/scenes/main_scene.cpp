@@ -597,8 +597,11 @@ void BuildSideButtons(GameObject* canvas, UIManager& hub, const Build& b) {
 }
 
 void BuildBuyRow(GameObject* canvas, UIManager& hub, const Build& b) {
+  // The quick-buy button belongs to the bottom bar "Panel" (the tutorial lifts it from there).
+  GameObject* bar = canvas->Find("Panel");
   engine::Button* buy =
-      b.Btn(canvas, "BuyBtn", {430.0f, 160.0f}, {0.0f, kBuyRowY}, sprites::kBuyButton, kGreen);
+      b.Btn(bar, "BuyBtn", {430.0f, 160.0f}, {0.0f, kBuyRowY - bar->localPosition().y},
+            sprites::kBuyButton, kGreen);
   hub.BuyBtn = buy;
   GameObject* o = &buy->gameObject();
   hub.BuyCarImage = b.Img(o, "BuyCarImage", {150.0f, 130.0f}, {-125.0f, 5.0f}, "", kWhite);

@@ -50,7 +50,7 @@ TEST(MainScene, HoldsEveryPanelAndControlByItsName) {
                            "GuideLayer",
                            "CoinsTextAniPanel",
                            "FlyGift/RewardPanel",
-                           "BuyBtn",
+                           "Panel/BuyBtn",
                            "SpeedUPButton",
                            "SpeedUPing",
                            "RedLuckBox",

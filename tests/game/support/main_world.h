@@ -56,10 +56,12 @@ class MainWorld {
     data().MergeNextReward = "30#60";
   }
 
-  // Builds the scene and runs the first frame, in which the controller starts.
+  // Builds the scene and runs the first frame, in which the controller starts, and the
+  // next 0.6 s, after which the grid of spaces stays where it is.
   MainScene Start() {
     scene = BuildMainScene(*eng);
     Frame();
+    Run(0.6);
     return scene;
   }
 

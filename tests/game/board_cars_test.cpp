@@ -16,7 +16,9 @@ namespace {
 
 using testing::MainWorld;
 
-engine::Vec3 RoadPoint() { return {300.0f, 555.0f, 0.0f}; }
+engine::Vec3 RoadPoint() {
+  return {300.0f, 555.0f, 0.0f};
+}
 
 struct DropCase {
   const char* name;
@@ -26,7 +28,9 @@ struct DropCase {
   std::function<void(MainWorld&)> check;  // 0.3 s after the drop
 };
 
-engine::Vec3 SpaceAt(MainWorld& w, int i) { return w.Space(i)->gameObject().position(); }
+engine::Vec3 SpaceAt(MainWorld& w, int i) {
+  return w.Space(i)->gameObject().position();
+}
 
 void Guide(MainWorld& w, Step step) {
   w.controller().isGuide = true;
@@ -105,7 +109,9 @@ TEST(Cars, DropRules) {
          EXPECT_EQ(w.CarOn(1)->gameObject().position(), SpaceAt(w, 1));
        }},
       {"nowhere sends the car back", [](MainWorld& w) { w.Put(2, 1); }, 1,
-       [](MainWorld&) { return engine::Vec3{0.0f, -560.0f, 0.0f}; },
+       [](MainWorld&) {
+         return engine::Vec3{0.0f, -560.0f, 0.0f};
+       },
        [](MainWorld& w) {
          EXPECT_EQ(w.IndexOn(1), 2);
          EXPECT_EQ(w.CarOn(1)->gameObject().position(), SpaceAt(w, 1));
@@ -314,8 +320,9 @@ TEST(Cars, EarnOnTheirCycleAndFourTimesAsFastDuringASpeedUp) {
   // The label over the space shows what one cycle paid.
   engine::GameObject* labels = world.Find("UICanvas/CoinsTextAniPanel");
   ASSERT_GT(labels->childCount(), 0u);
-  EXPECT_EQ(labels->GetChild(labels->childCount() - 1)->GetComponentInChildren<engine::Text>()->text(),
-            "+24");
+  EXPECT_EQ(
+      labels->GetChild(labels->childCount() - 1)->GetComponentInChildren<engine::Text>()->text(),
+      "+24");
 }
 
 TEST(Cars, TheAllCarsUpgradeMovesEveryCarUpAndLeavesTheHighestLevelAsItIs) {
@@ -337,11 +344,10 @@ TEST(Cars, TheAllCarsUpgradeMovesEveryCarUpAndLeavesTheHighestLevelAsItIs) {
   EXPECT_EQ(world.IndexOn(7), 87);
   EXPECT_TRUE(world.Space(9)->hasBox());
   EXPECT_FALSE(world.hub().AllCarUPPanel.get()->activeSelf());
-  EXPECT_EQ(world.hub().AllCarSenondEarns,
-            before - world.controller().GetCurCarSecondEearns(3) -
-                world.controller().GetCurCarSecondEearns(86) +
-                world.controller().GetCurCarSecondEearns(4) +
-                world.controller().GetCurCarSecondEearns(87));
+  EXPECT_EQ(world.hub().AllCarSenondEarns, before - world.controller().GetCurCarSecondEearns(3) -
+                                               world.controller().GetCurCarSecondEearns(86) +
+                                               world.controller().GetCurCarSecondEearns(4) +
+                                               world.controller().GetCurCarSecondEearns(87));
   // 86 -> 87 is a level never reached: the level-up panel opens for it.
   EXPECT_TRUE(world.hub().mergeUpgradePanel.get()->gameObject().activeSelf());
 }

@@ -69,6 +69,9 @@ engine::Routine StoreManager::showStoreGoldsPanel() {
     return center.GetWatchVideInfoEventToServerState != CommunicateState::Communicating;
   });
   ClearDatas();
+  // The page is shown while it is filled: the pool takes an entry under a hidden page for a
+  // free one and would hand the same entry out twice.
+  if (engine::GameObject* page = StoreGoldPanel.get()) page->SetActive(true);
   auto& pool = engine::ObjectPool::Instance(engine());
   const auto offers = UserData::Of(engine())._shopVideoInfo;
   if (offers && StoreGoldEntry) {

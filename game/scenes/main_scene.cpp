@@ -160,10 +160,9 @@ class Build {
     GameObject* box = Obj(panel, "Box", size, at);
     Picture(box, sprites::kPanelBox, kCream, true);
     if (!titleKey.empty()) {
-      GameObject* title = &Img(box, "TitleBg", {size.x * 0.7f, 110.0f}, {0.0f, size.y / 2 - 10.0f},
-                               sprites::kPanelTitle, kOrange)
-                               ->gameObject();
-      Localized(title, "Title", {size.x * 0.7f, 90.0f}, {}, 48, kWhite, std::move(titleKey));
+      // On the header band of the panel picture (its top tenth).
+      Localized(box, "Title", {size.x * 0.8f, size.y * 0.09f}, {0.0f, size.y * 0.435f}, 48, kWhite,
+                std::move(titleKey));
     }
     return box;
   }
@@ -217,8 +216,8 @@ void AddClips(GameObject* object,
 
 engine::Template CarTemplate(const Build& b) {
   auto carSprite = b.Sprite(sprites::kCarLabel);
-  auto lightSprite = b.Sprite(sprites::kRoadLight);
-  auto barSprite = b.Sprite(sprites::kRoadLightBar);
+  std::shared_ptr<const engine::Sprite> lightSprite;
+  std::shared_ptr<const engine::Sprite> barSprite;
   auto effectSprite = b.Sprite(sprites::kMergeEffect);
   return engine::Template("Car", [carSprite, lightSprite, barSprite,
                                   effectSprite](GameObject& root) {
@@ -359,7 +358,7 @@ engine::Template StoreEntryTemplate(const Build& b) {
 engine::Template StoreGoldEntryTemplate(const Build& b) {
   return engine::Template("StoreGoldEntry", [bd = b](GameObject& root) {
     root.SetSize({960.0f, 200.0f});
-    bd.Picture(&root, sprites::kGoldEntry, kCream);
+    bd.Picture(&root, "", kCream);
     bd.Img(&root, "GoldIcon", {130.0f, 130.0f}, {-370.0f, 0.0f}, sprites::kGoldIcon, kGold);
     Build::Localized(&root, "Title", {420.0f, 60.0f}, {-80.0f, 30.0f}, 40, kDark, "FreeGoldBricks");
     engine::Button* watch = bd.Btn(&root, "WhatchBtn", {260.0f, 120.0f}, {320.0f, 0.0f},
@@ -387,11 +386,11 @@ MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
   move->bgUp2 = &b.Img(bg, "bgUp2", {1080.0f, 330.0f}, {1080.0f, kUpY}, sprites::kAreaUp[0], far)
                      ->gameObject();
   b.Img(bg, "Road", {1080.0f, 300.0f}, {0.0f, kRoadY}, sprites::kRoad, kAsphalt);
-  move->RoadSpeedUp1 = &b.Img(bg, "RoadSpeedUp1", {1080.0f, 300.0f}, {0.0f, kRoadY},
-                              sprites::kRoadSpeedUp, {1.0f, 1.0f, 1.0f, 0.15f})
-                            ->gameObject();
-  move->RoadSpeedUp2 = &b.Img(bg, "RoadSpeedUp2", {1080.0f, 300.0f}, {1080.0f, kRoadY},
-                              sprites::kRoadSpeedUp, {1.0f, 1.0f, 1.0f, 0.15f})
+  move->RoadSpeedUp1 =
+      &b.Img(bg, "RoadSpeedUp1", {1080.0f, 300.0f}, {0.0f, kRoadY}, "", {1.0f, 1.0f, 1.0f, 0.15f})
+           ->gameObject();
+  move->RoadSpeedUp2 = &b.Img(bg, "RoadSpeedUp2", {1080.0f, 300.0f}, {1080.0f, kRoadY}, "",
+                              {1.0f, 1.0f, 1.0f, 0.15f})
                             ->gameObject();
   move->RoadSpeedUp1.get()->SetActive(false);
   move->RoadSpeedUp2.get()->SetActive(false);
@@ -410,12 +409,10 @@ MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
   }
   move->name = names;
   // The parking lot under the spaces.
-  b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, sprites::kParkingLot,
-        {0.33f, 0.36f, 0.4f, 1.0f});
+  b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, "", {0.33f, 0.36f, 0.4f, 1.0f});
   // The bumper at the road's edge.
   GameObject* bumper =
-      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY}, sprites::kBumper, kOrange)
-           ->gameObject();
+      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY}, "", kOrange)->gameObject();
   bumper->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
   bumper->AddComponent<Trigger>();
   return move;
@@ -464,7 +461,7 @@ CoreScene BuildCore(engine::Engine& eng, const Build& b) {
     // First child: the highlight while a car is dragged.
     if (GameObject* glow = bin->GetChild(0)) {
       glow->SetSize({190.0f, 190.0f});
-      b.Picture(glow, sprites::kDeleteBinGlow, {1.0f, 0.9f, 0.3f, 0.4f}, false);
+      b.Picture(glow, "", {1.0f, 0.9f, 0.3f, 0.4f}, false);
     }
     if (GameObject* refund = bin->Find("CoinsTextAniTemplate")) {
       refund->SetSize({260.0f, 60.0f});
@@ -478,9 +475,9 @@ CoreScene BuildCore(engine::Engine& eng, const Build& b) {
   }
   if (GameObject* rain = controller.Rain.get()) {
     rain->SetSize(kFull);
-    b.Picture(rain, sprites::kRain, {0.6f, 0.7f, 0.9f, 0.25f}, false);
+    b.Picture(rain, "", {0.6f, 0.7f, 0.9f, 0.25f}, false);
   }
-  auto streak = b.Sprite(sprites::kSpeedStreak);
+  std::shared_ptr<const engine::Sprite> streak;
   controller.SpeedUpEffects = engine::Template("SpeedUpEffect", [streak](GameObject& root) {
     root.SetSize({300.0f, 12.0f});
     auto* image = root.AddComponent<engine::Image>();
@@ -562,11 +559,10 @@ void BuildSideButtons(GameObject* canvas, UIManager& hub, const Build& b) {
   AddClips(red, {{"RedBox", Punch}, {"RedBox2", Punch}, {"OpenRedBox", Punch}});
   red->SetActive(false);
   hub.RedLuckBox = red;
-  GameObject* badge =
-      b.Img(canvas, "BoxNumText", {56.0f, 56.0f}, {505.0f, 700.0f}, sprites::kBadge, kRed)
-          ->gameObject()
-          .weak()
-          .get();
+  GameObject* badge = b.Img(canvas, "BoxNumText", {56.0f, 56.0f}, {505.0f, 700.0f}, "", kRed)
+                          ->gameObject()
+                          .weak()
+                          .get();
   Build::Label(badge, "Text", {56.0f, 56.0f}, {}, 30, kWhite, "0", true);
   badge->SetActive(false);
   hub.BoxNumText = badge;
@@ -622,10 +618,8 @@ void BuildBuyRow(GameObject* canvas, UIManager& hub, const Build& b) {
                             sprites::kSpeedUpButton, kOrange);
   GameObject* s = &hub.SpeedUPButton.get()->gameObject();
   Build::Localized(s, "Caption", {170.0f, 40.0f}, {0.0f, -58.0f}, 28, kWhite, "SpeedUp");
-  GameObject* times = b.Img(s, "TimesBg", {56.0f, 56.0f}, {55.0f, 55.0f}, sprites::kBadge, kRed)
-                          ->gameObject()
-                          .weak()
-                          .get();
+  GameObject* times =
+      b.Img(s, "TimesBg", {56.0f, 56.0f}, {55.0f, 55.0f}, "", kRed)->gameObject().weak().get();
   hub.SpeedUPTimes = Build::Label(times, "SpeedUPTimes", {56.0f, 56.0f}, {}, 28, kWhite, "0", true);
 
   GameObject* running = b.Img(canvas, "SpeedUPing", {150.0f, 150.0f}, {400.0f, kBuyRowY},
@@ -651,7 +645,7 @@ void BuildBottomBar(GameObject* canvas, UIManager& hub, const Build& b) {
   hub.TaskButton =
       b.IconButton(bar, "TaskButton", {-210.0f, 15.0f}, sprites::kTaskButton, kGreen, "Tasks");
   GameObject* dot = b.Img(&hub.TaskButton.get()->gameObject(), "TaskPoint", {36.0f, 36.0f},
-                          {62.0f, 58.0f}, sprites::kRedDot, kRed)
+                          {62.0f, 58.0f}, "", kRed)
                         ->gameObject()
                         .weak()
                         .get();
@@ -910,11 +904,10 @@ void BuildGoldsRewardPanel(GameObject* canvas, UIManager& hub, const Build& b) {
   panel->AddComponent<engine::Button>();
   GameObject* box = Build::Obj(panel, "Box", {900.0f, 900.0f}, {});
   b.Img(box, "Rays", {760.0f, 760.0f}, {0.0f, 80.0f}, sprites::kRays, {1.0f, 0.9f, 0.5f, 0.45f});
-  GameObject* title =
-      b.Img(box, "TitleBg", {640.0f, 120.0f}, {0.0f, 380.0f}, sprites::kPanelTitle, kOrange)
-          ->gameObject()
-          .weak()
-          .get();
+  GameObject* title = b.Img(box, "TitleBg", {640.0f, 120.0f}, {0.0f, 380.0f}, "", kOrange)
+                          ->gameObject()
+                          .weak()
+                          .get();
   hub.GRP_TitleText =
       Build::Label(title, "GRP_TitleText", {620.0f, 100.0f}, {}, 50, kWhite, "", true);
   hub.GRP__ReawardImage =

@@ -1,5 +1,6 @@
-// Every UI picture the main scene asks for, by resource path. The art generator draws one
-// picture per path listed here (the cars' "CarTextures/<n>" and "CarModel/<n>" come on top).
+// Every picture the main scene asks for, by resource path, with the size it is drawn at; the
+// art generator draws one picture per entry of kSprites (the cars' "CarTextures/<n>" and
+// "CarModel/<n>" come on top). Parts without a picture are flat colours chosen by the scene.
 // Code of the main scene names its pictures through these constants only.
 #pragma once
 
@@ -8,159 +9,140 @@
 
 namespace game::ui_sprites {
 
-inline constexpr std::string_view kMainBg = "UI/MainBg";
-inline constexpr std::string_view kRoad = "UI/Road";
-inline constexpr std::string_view kTopBar = "UI/TopBar";
-inline constexpr std::string_view kBottomBar = "UI/BottomBar";
-inline constexpr std::string_view kPill = "UI/Pill";
-inline constexpr std::string_view kCoinIcon = "UI/CoinIcon";
-inline constexpr std::string_view kGoldIcon = "UI/GoldIcon";
-inline constexpr std::string_view kParkingSpace = "UI/ParkingSpace";
-inline constexpr std::string_view kCarLabel = "UI/CarLabel";
-inline constexpr std::string_view kRoadLight = "UI/RoadLight";
-inline constexpr std::string_view kRoadLightBar = "UI/RoadLightBar";
-inline constexpr std::string_view kMergeEffect = "UI/MergeEffect";
-inline constexpr std::string_view kGiftBox = "UI/GiftBox";
-inline constexpr std::string_view kGiftBoxOpen = "UI/GiftBoxOpen";
-inline constexpr std::string_view kDeleteBin = "UI/DeleteBin";
-inline constexpr std::string_view kDeleteBinGlow = "UI/DeleteBinGlow";
-inline constexpr std::string_view kBuyButton = "UI/BuyButton";
-inline constexpr std::string_view kSpeedUpButton = "UI/SpeedUpButton";
-inline constexpr std::string_view kSpeedUping = "UI/SpeedUping";
-inline constexpr std::string_view kShopButton = "UI/ShopButton";
-inline constexpr std::string_view kTaskButton = "UI/TaskButton";
-inline constexpr std::string_view kWheelButton = "UI/WheelButton";
-inline constexpr std::string_view kClawButton = "UI/ClawButton";
-inline constexpr std::string_view kPersonalButton = "UI/PersonalButton";
-inline constexpr std::string_view kSetButton = "UI/SetButton";
-inline constexpr std::string_view kNoticeButton = "UI/NoticeButton";
-inline constexpr std::string_view kNoticeHint = "UI/NoticeHint";
-inline constexpr std::string_view kFacebookButton = "UI/FacebookButton";
-inline constexpr std::string_view kRedLuckBox = "UI/RedLuckBox";
-inline constexpr std::string_view kBadge = "UI/Badge";
-inline constexpr std::string_view kRedDot = "UI/RedDot";
-inline constexpr std::string_view kLock = "UI/Lock";
-inline constexpr std::string_view kFlyGift = "UI/FlyGift";
-inline constexpr std::string_view kPanelBox = "UI/PanelBox";
-inline constexpr std::string_view kPanelTitle = "UI/PanelTitle";
-inline constexpr std::string_view kFullPanelBg = "UI/FullPanelBg";
-inline constexpr std::string_view kGreenButton = "UI/GreenButton";
-inline constexpr std::string_view kOrangeButton = "UI/OrangeButton";
-inline constexpr std::string_view kVideoButton = "UI/VideoButton";
-inline constexpr std::string_view kCloseButton = "UI/CloseButton";
-inline constexpr std::string_view kBackButton = "UI/BackButton";
-inline constexpr std::string_view kSliderBg = "UI/SliderBg";
-inline constexpr std::string_view kSliderFill = "UI/SliderFill";
-inline constexpr std::string_view kArrow = "UI/Arrow";
-inline constexpr std::string_view kRays = "UI/Rays";
-inline constexpr std::string_view kToast = "UI/Toast";
-inline constexpr std::string_view kTabOn = "UI/TabOn";
-inline constexpr std::string_view kTabOff = "UI/TabOff";
-inline constexpr std::string_view kGoldEntry = "UI/GoldEntry";
-inline constexpr std::string_view kCoinParticle = "UI/CoinParticle";
-inline constexpr std::string_view kRain = "UI/Rain";
-inline constexpr std::string_view kSpeedStreak = "UI/SpeedStreak";
-inline constexpr std::string_view kBumper = "UI/Bumper";
-inline constexpr std::string_view kBall = "UI/Ball";
-inline constexpr std::string_view kParkingLot = "UI/ParkingLot";
-inline constexpr std::string_view kRoadSpeedUp = "UI/RoadSpeedUp";
-// The scenery of the six areas: upper layer (far away) and lower layer (the roadside).
-inline constexpr std::array<std::string_view, 6> kAreaUp = {
-    "UI/AreaUp0", "UI/AreaUp1", "UI/AreaUp2", "UI/AreaUp3", "UI/AreaUp4", "UI/AreaUp5"};
-inline constexpr std::array<std::string_view, 6> kAreaDown = {
-    "UI/AreaDown0", "UI/AreaDown1", "UI/AreaDown2", "UI/AreaDown3", "UI/AreaDown4", "UI/AreaDown5"};
+struct SpritePath {
+  const char* path;
+  int width;
+  int height;
+};
+
+inline constexpr const char* kMainBg = "UI/Areas/MainBg1";
+inline constexpr const char* kRoad = "UI/Road";
+inline constexpr const char* kTopBar = "UI/TopPanelDark";
+inline constexpr const char* kBottomBar = "UI/BottomPanelDark";
+inline constexpr const char* kPill = "UI/PillPanelDark";
+inline constexpr const char* kCoinIcon = "UI/IconCoin";
+inline constexpr const char* kGoldIcon = "UI/IconGold";
+inline constexpr const char* kParkingSpace = "UI/ParkingSpace";
+inline constexpr const char* kCarLabel = "UI/LabelPanelDark";
+inline constexpr const char* kMergeEffect = "UI/MergeSpark";
+inline constexpr const char* kGiftBox = "UI/GiftBox1";
+inline constexpr const char* kGiftBoxOpen = "UI/GiftBox2";
+inline constexpr const char* kDeleteBin = "UI/IconBin";
+inline constexpr const char* kBuyButton = "UI/ButtonGreen";
+inline constexpr const char* kSpeedUpButton = "UI/IconSpeed";
+inline constexpr const char* kSpeedUping = "UI/IconSpeedRed";
+inline constexpr const char* kShopButton = "UI/IconShop";
+inline constexpr const char* kTaskButton = "UI/IconTask";
+inline constexpr const char* kWheelButton = "UI/IconWheel";
+inline constexpr const char* kClawButton = "UI/IconClaw";
+inline constexpr const char* kPersonalButton = "UI/IconPersonal";
+inline constexpr const char* kSetButton = "UI/IconSettings";
+inline constexpr const char* kNoticeButton = "UI/IconInvite";
+inline constexpr const char* kNoticeHint = "UI/HintToastPanel";
+inline constexpr const char* kFacebookButton = "UI/ButtonBlue";
+inline constexpr const char* kRedLuckBox = "UI/LuckBox";
+inline constexpr const char* kLock = "UI/IconLock";
+inline constexpr const char* kFlyGift = "UI/FlyGiftBox";
+inline constexpr const char* kPanelBox = "UI/Panel";
+inline constexpr const char* kFullPanelBg = "UI/ShopPanel";
+inline constexpr const char* kGreenButton = "UI/ButtonGreen";
+inline constexpr const char* kOrangeButton = "UI/ButtonYellow";
+inline constexpr const char* kVideoButton = "UI/ButtonOrangeVideo";
+inline constexpr const char* kCloseButton = "UI/CloseBtnRed";
+inline constexpr const char* kBackButton = "UI/CloseBtnRed";
+inline constexpr const char* kSliderBg = "UI/SliderBarBack";
+inline constexpr const char* kSliderFill = "UI/SliderBarFill";
+inline constexpr const char* kArrow = "UI/ArrowRed";
+inline constexpr const char* kRays = "UI/RaysSpark";
+inline constexpr const char* kToast = "UI/ToastPanelDark";
+inline constexpr const char* kTabOn = "UI/TabButtonOrange";
+inline constexpr const char* kTabOff = "UI/TabButtonGrey";
+inline constexpr const char* kCoinParticle = "UI/Particle";
+// The scenery of the six areas: the far layer above the road and the roadside below it.
+inline constexpr std::array<const char*, 6> kAreaUp = {"UI/Areas/HillsBg1", "UI/Areas/HillsBg2",
+                                                       "UI/Areas/HillsBg3", "UI/Areas/HillsBg4",
+                                                       "UI/Areas/HillsBg5", "UI/Areas/HillsBg6"};
+inline constexpr std::array<const char*, 6> kAreaDown = {
+    "UI/Areas/RoadsideBg1", "UI/Areas/RoadsideBg2", "UI/Areas/RoadsideBg3",
+    "UI/Areas/RoadsideBg4", "UI/Areas/RoadsideBg5", "UI/Areas/RoadsideBg6"};
 
 // The shop's pictures (addressed by these paths in the shop's own code).
-inline constexpr std::string_view kStoreCarLock = "StoreCar/StoreCarLock";
-inline constexpr std::string_view kStoreCarButtonbg = "StoreCar/StoreCarButtonbg";
-inline constexpr std::string_view kStoreCarVideoButton = "StoreCar/StoreCarVideoButton";
-inline constexpr std::string_view kStoreCarCoinButton = "StoreCar/StoreCarCoinButton";
-inline constexpr std::string_view kStoreCarbg2 = "StoreCar/StoreCarbg2";
-inline constexpr std::string_view kStoreCarbg3 = "StoreCar/StoreCarbg3";
-inline constexpr std::string_view kStoreCarLight = "StoreCar/StoreCarLight";
-inline constexpr std::string_view kStoreCarUnlockLight = "StoreCar/StoreCarUnlockLight";
-inline constexpr std::string_view kStoreCarSilderUnclockbg = "StoreCar/StoreCarSilderUnclockbg";
-inline constexpr std::string_view kUnlockCar2 = "StoreCar/UnlockCar2";
+inline constexpr const char* kStoreCarLock = "StoreCar/StoreCarLock";
+inline constexpr const char* kStoreCarButtonbg = "StoreCar/StoreCarButtonbg";
+inline constexpr const char* kStoreCarVideoButton = "StoreCar/StoreCarVideoButton";
+inline constexpr const char* kStoreCarCoinButton = "StoreCar/StoreCarCoinButton";
+inline constexpr const char* kStoreCarbg2 = "StoreCar/StoreCarbg2";
+inline constexpr const char* kStoreCarbg3 = "StoreCar/StoreCarbg3";
+inline constexpr const char* kStoreCarLight = "StoreCar/StoreCarLight";
+inline constexpr const char* kStoreCarUnlockLight = "StoreCar/StoreCarUnlockLight";
+inline constexpr const char* kStoreCarSilderUnclockbg = "StoreCar/StoreCarSilderUnclockbg";
+inline constexpr const char* kUnlockCar2 = "StoreCar/UnlockCar2";
 
-inline constexpr std::array kAll = {
-    kMainBg,
-    kRoad,
-    kTopBar,
-    kBottomBar,
-    kPill,
-    kCoinIcon,
-    kGoldIcon,
-    kParkingSpace,
-    kCarLabel,
-    kRoadLight,
-    kRoadLightBar,
-    kMergeEffect,
-    kGiftBox,
-    kGiftBoxOpen,
-    kDeleteBin,
-    kDeleteBinGlow,
-    kBuyButton,
-    kSpeedUpButton,
-    kSpeedUping,
-    kShopButton,
-    kTaskButton,
-    kWheelButton,
-    kClawButton,
-    kPersonalButton,
-    kSetButton,
-    kNoticeButton,
-    kNoticeHint,
-    kFacebookButton,
-    kRedLuckBox,
-    kBadge,
-    kRedDot,
-    kLock,
-    kFlyGift,
-    kPanelBox,
-    kPanelTitle,
-    kFullPanelBg,
-    kGreenButton,
-    kOrangeButton,
-    kVideoButton,
-    kCloseButton,
-    kBackButton,
-    kSliderBg,
-    kSliderFill,
-    kArrow,
-    kRays,
-    kToast,
-    kTabOn,
-    kTabOff,
-    kGoldEntry,
-    kCoinParticle,
-    kRain,
-    kSpeedStreak,
-    kBumper,
-    kBall,
-    kStoreCarLock,
-    kStoreCarButtonbg,
-    kStoreCarVideoButton,
-    kStoreCarCoinButton,
-    kStoreCarbg2,
-    kStoreCarbg3,
-    kStoreCarLight,
-    kStoreCarUnlockLight,
-    kStoreCarSilderUnclockbg,
-    kUnlockCar2,
-    kParkingLot,
-    kRoadSpeedUp,
-    kAreaUp[0],
-    kAreaUp[1],
-    kAreaUp[2],
-    kAreaUp[3],
-    kAreaUp[4],
-    kAreaUp[5],
-    kAreaDown[0],
-    kAreaDown[1],
-    kAreaDown[2],
-    kAreaDown[3],
-    kAreaDown[4],
-    kAreaDown[5],
+inline constexpr SpritePath kSprites[] = {
+    {kMainBg, 1080, 1920},
+    {kTopBar, 1080, 170},
+    {kBottomBar, 1080, 200},
+    {kPill, 420, 86},
+    {kCarLabel, 70, 50},
+    {kMergeEffect, 320, 320},
+    {kSpeedUping, 150, 150},
+    {kNoticeHint, 300, 90},
+    {kFlyGift, 150, 150},
+    {kFullPanelBg, 1080, 1760},
+    {kSliderBg, 440, 26},
+    {kSliderFill, 440, 26},
+    {kArrow, 120, 90},
+    {kRays, 620, 620},
+    {kTabOn, 480, 110},
+    {kTabOff, 480, 110},
+    {kAreaUp[0], 1080, 330},
+    {kAreaUp[1], 1080, 330},
+    {kAreaUp[2], 1080, 330},
+    {kAreaUp[3], 1080, 330},
+    {kAreaUp[4], 1080, 330},
+    {kAreaUp[5], 1080, 330},
+    {kAreaDown[0], 1080, 90},
+    {kAreaDown[1], 1080, 90},
+    {kAreaDown[2], 1080, 90},
+    {kAreaDown[3], 1080, 90},
+    {kAreaDown[4], 1080, 90},
+    {kAreaDown[5], 1080, 90},
+    {kStoreCarLock, 250, 110},
+    {kStoreCarButtonbg, 250, 110},
+    {kStoreCarVideoButton, 250, 110},
+    {kStoreCarCoinButton, 250, 110},
+    {kStoreCarbg2, 960, 230},
+    {kStoreCarbg3, 960, 230},
+    {kStoreCarLight, 220, 220},
+    {kStoreCarUnlockLight, 220, 220},
+    {kStoreCarSilderUnclockbg, 240, 22},
+    {kUnlockCar2, 220, 190},
+    // Drawn by the shared catalogue too; listed so that this list is complete.
+    {kRoad, 1080, 240},
+    {kCoinIcon, 96, 96},
+    {kGoldIcon, 96, 96},
+    {kParkingSpace, 250, 190},
+    {kGiftBox, 180, 180},
+    {kGiftBoxOpen, 180, 180},
+    {kDeleteBin, 150, 150},
+    {kBuyButton, 360, 140},
+    {kSpeedUpButton, 150, 150},
+    {kShopButton, 150, 150},
+    {kTaskButton, 150, 150},
+    {kWheelButton, 150, 150},
+    {kClawButton, 150, 150},
+    {kPersonalButton, 150, 150},
+    {kSetButton, 120, 120},
+    {kNoticeButton, 150, 150},
+    {kFacebookButton, 360, 140},
+    {kRedLuckBox, 180, 180},
+    {kLock, 96, 96},
+    {kPanelBox, 900, 1100},
+    {kOrangeButton, 360, 140},
+    {kVideoButton, 360, 140},
+    {kCloseButton, 110, 110},
+    {kToast, 700, 110},
+    {kCoinParticle, 48, 48},
 };
 
 }  // namespace game::ui_sprites

@@ -1,59 +1,69 @@
-// Every picture the reward panels use, by resource path. The art generator draws a picture
-// for each of these paths; an artist's file under the same path replaces it.
+// Every picture the reward panels use, by resource path, with the size it is drawn at. The art
+// generator draws a picture for each entry of kSprites (choosing the look by the words of the
+// name); an artist's file under the same path replaces it. A path without a picture shows a
+// flat colour.
 #pragma once
-
-#include <array>
-#include <string_view>
 
 namespace game::reward_art {
 
+struct SpritePath {
+  const char* path;
+  int width;
+  int height;
+};
+
 // Lucky wheel.
-inline constexpr std::string_view kWheelDisk = "Rewards/Wheel/Disk";
-inline constexpr std::string_view kWheelLampOn = "Rewards/Wheel/LampOn";
-inline constexpr std::string_view kWheelSlot = "Rewards/Wheel/Slot";
-inline constexpr std::string_view kWheelStart = "Rewards/Wheel/StartButton";
-inline constexpr std::string_view kWheelGlow = "Rewards/Wheel/Glow";
-inline constexpr std::string_view kWheelLight = "Rewards/Wheel/Light";
-inline constexpr std::string_view kWheelGold = "Rewards/Wheel/Gold";
-inline constexpr std::string_view kWheelCoins = "Rewards/Wheel/Coins";
-inline constexpr std::string_view kWheelRedBox = "Rewards/Wheel/RedBox";
-inline constexpr std::string_view kRewardPanel = "Rewards/RewardPanel";
+inline constexpr const char* kWheelDisk = "Rewards/LuckyWheel";
+inline constexpr const char* kWheelLampOn = "Rewards/LampButtonYellow";
+inline constexpr const char* kWheelSlot = "Rewards/SegmentPanel";
+inline constexpr const char* kWheelStart = "Rewards/SpinButtonRed";
+inline constexpr const char* kWheelGlow = "Rewards/GlowSpark";
+inline constexpr const char* kWheelLight = "Rewards/LightSpark";
+inline constexpr const char* kWheelGold = "Rewards/GoldPile";
+inline constexpr const char* kWheelCoins = "Rewards/CoinPile";
+inline constexpr const char* kWheelRedBox = "Rewards/RedBox";
+inline constexpr const char* kRewardPanel = "Rewards/RewardPanel";
+inline constexpr const char* kCloseButton = "Rewards/CloseBtnRed";
 
 // Claw machine.
-inline constexpr std::string_view kClawCase = "Rewards/Claw/Case";
-inline constexpr std::string_view kClawFrame = "Rewards/Claw/Frame";
-inline constexpr std::string_view kClawPaw = "Rewards/Claw/Paw";
-inline constexpr std::string_view kClawRope = "Rewards/Claw/Rope";
-inline constexpr std::string_view kClawBuyButton = "Rewards/Claw/BuyButton";
-inline constexpr std::string_view kClawWatchButton = "Rewards/Claw/WatchButton";
-inline constexpr std::string_view kLevelBadge = "Rewards/LevelBadge";
+inline constexpr const char* kClawCase = "Rewards/CaseButtonBlue";
+inline constexpr const char* kClawFrame = "Rewards/ClawMachine";
+inline constexpr const char* kClawPaw = "Rewards/Claw";
+inline constexpr const char* kClawRope = "Rewards/RopeBarBack";
+inline constexpr const char* kClawBuyButton = "Rewards/BuyButtonYellow";
+inline constexpr const char* kClawWatchButton = "Rewards/WatchButtonOrange";
+inline constexpr const char* kLevelBadge = "Rewards/BadgeButtonBlue";
 
 // Sign-in slots: ordinary days and day 7, in the three states.
-inline constexpr std::string_view kSignUnSing = "Rewards/SignIn/UnSing";
-inline constexpr std::string_view kSignCanSing = "Rewards/SignIn/CanSing";
-inline constexpr std::string_view kSignSuccess = "Rewards/SignIn/SingSuccess";
-inline constexpr std::string_view kSignUnSingSeven = "Rewards/SignIn/UnSingSevenTask";
-inline constexpr std::string_view kSignCanSingSeven = "Rewards/SignIn/CanSingSevenTask";
-inline constexpr std::string_view kSignSuccessSeven = "Rewards/SignIn/SingSuccessSevenTask";
+inline constexpr const char* kSignUnSing = "Rewards/DayButtonGrey";
+inline constexpr const char* kSignCanSing = "Rewards/DayButtonYellow";
+inline constexpr const char* kSignSuccess = "Rewards/DayButtonGreen";
+inline constexpr const char* kSignUnSingSeven = "Rewards/SeventhDayButtonGrey";
+inline constexpr const char* kSignCanSingSeven = "Rewards/SeventhDayButtonPurple";
+inline constexpr const char* kSignSuccessSeven = "Rewards/SeventhDayButtonGreen";
 
 // Tasks.
-inline constexpr std::string_view kTaskPanel = "Rewards/Tasks/Panel";
-inline constexpr std::string_view kTaskDailyBg = "Rewards/Tasks/DailyBg";
-inline constexpr std::string_view kTaskGameBg = "Rewards/Tasks/GameBg";
-inline constexpr std::string_view kTaskClaimButton = "Rewards/Tasks/ClaimButton";
-inline constexpr std::string_view kTaskGoldIcon = "Rewards/Tasks/GoldIcon";
-inline constexpr std::string_view kTaskLock = "Rewards/Tasks/Lock";
-inline constexpr std::string_view kTaskSeparator = "Rewards/Tasks/Separator";
-inline constexpr std::string_view kPanelFrame = "Rewards/PanelFrame";
+inline constexpr const char* kTaskPanel = "Rewards/ListWindow";
+inline constexpr const char* kTaskDailyBg = "Rewards/DailyLinePanel";
+inline constexpr const char* kTaskGameBg = "Rewards/GameLineButtonBlue";
+inline constexpr const char* kTaskClaimButton = "Rewards/ClaimButtonGreen";
+inline constexpr const char* kTaskGoButton = "Rewards/GoButtonBlue";
+inline constexpr const char* kTaskGoldIcon = "Rewards/GoldIcon";
+inline constexpr const char* kTaskLock = "Rewards/LockIcon";
+inline constexpr const char* kTaskSeparator = "Rewards/GroupBarBack";
 
-// Every path above, for the art generator and for the check that each one resolves.
-inline constexpr std::array<std::string_view, 31> kAll = {
-    kWheelDisk,       kWheelLampOn,      kWheelSlot,        kWheelStart,  kWheelGlow,
-    kWheelLight,      kWheelGold,        kWheelCoins,       kWheelRedBox, kRewardPanel,
-    kClawCase,        kClawFrame,        kClawPaw,          kClawRope,    kClawBuyButton,
-    kClawWatchButton, kLevelBadge,       kSignUnSing,       kSignCanSing, kSignSuccess,
-    kSignUnSingSeven, kSignCanSingSeven, kSignSuccessSeven, kTaskPanel,   kTaskDailyBg,
-    kTaskGameBg,      kTaskClaimButton,  kTaskGoldIcon,     kTaskLock,    kTaskSeparator,
-    kPanelFrame};
+inline constexpr SpritePath kSprites[] = {
+    {kWheelDisk, 900, 900},       {kWheelLampOn, 230, 230},      {kWheelSlot, 210, 210},
+    {kWheelStart, 260, 260},      {kWheelGlow, 700, 200},        {kWheelLight, 160, 160},
+    {kWheelGold, 200, 180},       {kWheelCoins, 200, 180},       {kWheelRedBox, 200, 180},
+    {kRewardPanel, 760, 620},     {kCloseButton, 110, 110},      {kClawCase, 780, 760},
+    {kClawFrame, 900, 1320},      {kClawPaw, 160, 170},          {kClawRope, 16, 200},
+    {kClawBuyButton, 400, 180},   {kClawWatchButton, 400, 180},  {kLevelBadge, 64, 44},
+    {kSignUnSing, 108, 190},      {kSignCanSing, 108, 190},      {kSignSuccess, 108, 190},
+    {kSignUnSingSeven, 200, 190}, {kSignCanSingSeven, 200, 190}, {kSignSuccessSeven, 200, 190},
+    {kTaskPanel, 980, 1560},      {kTaskDailyBg, 880, 150},      {kTaskGameBg, 880, 150},
+    {kTaskClaimButton, 150, 80},  {kTaskGoButton, 150, 80},      {kTaskGoldIcon, 64, 64},
+    {kTaskLock, 160, 110},        {kTaskSeparator, 880, 70},
+};
 
 }  // namespace game::reward_art

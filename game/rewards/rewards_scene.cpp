@@ -188,7 +188,7 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   Label(*start, "Num", {0, -45}, {240, 60}, 40, kBrown, true);
 
   GameObject* closeObject = Node(panel, "CloseBtn", {440, 830}, {110, 110});
-  AddImage(*closeObject, art::kPanelFrame, kRed);
+  AddImage(*closeObject, art::kCloseButton, kRed);
   Label(*closeObject, "X", {0, 0}, {110, 110}, 60, kWhite, true)->SetText("X");
   wheel->CloseBtn = MakeButton(*closeObject);
 
@@ -365,7 +365,7 @@ engine::Template TaskLineTemplate(engine::Engine& eng) {
     entry->TaskRewardNum = Label(root, "Reward", {190, 0}, {110, 60}, 36, kBrown, true);
 
     GameObject* go = Node(root, "RewardImage", {340, 0}, {150, 80});
-    AddImage(*go, art::kTaskClaimButton, kBlue);
+    AddImage(*go, art::kTaskGoButton, kBlue);
     KeyLabel(*go, "Text", {0, 0}, {150, 80}, "Go", 36, kWhite, true);
     entry->taskRewardImage = go;
 

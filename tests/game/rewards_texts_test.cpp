@@ -65,8 +65,12 @@ TEST(RewardsTexts, BothLanguagesHaveEveryKeyTheRewardPanelsShow) {
 }
 
 TEST(RewardsTexts, EveryPicturePathIsDistinct) {
-  std::set<std::string_view> paths(game::reward_art::kAll.begin(), game::reward_art::kAll.end());
-  EXPECT_EQ(paths.size(), game::reward_art::kAll.size());
+  std::set<std::string_view> paths;
+  for (const auto& s : game::reward_art::kSprites) {
+    EXPECT_TRUE(paths.insert(s.path).second) << s.path;
+    EXPECT_GT(s.width, 0) << s.path;
+    EXPECT_GT(s.height, 0) << s.path;
+  }
 }
 
 }  // namespace

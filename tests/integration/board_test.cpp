@@ -55,7 +55,8 @@ std::int64_t RewardRows(TestServer& server, const std::string& kind) {
 // A started game showing its main scene.
 class Board {
  public:
-  Board(TestServer& server, const std::string& device = kDevice) : server_(server), g(server, device) {
+  Board(TestServer& server, const std::string& device = kDevice)
+      : server_(server), g(server, device) {
     auto& c = *g.center;
     Pass([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState);
     Pass([&] { c.GetUserGameInfoEventToServer(); }, c.GetUserGameInfoEventToServerState);
@@ -159,9 +160,8 @@ TEST(BoardOnServer, AMergeToANewLevelIsClaimedPlainlyThenDoubledAndTheServerHold
   EXPECT_EQ(Stored(server, b.uid).user_level, 1);
   EXPECT_EQ(b.ads().interstitialsShown, 1);
   // The claim saved the game: the server holds the board with the new car.
-  ASSERT_TRUE(b.Until([&] {
-    return !b.StoredBoard().listCars.empty();
-  })) << Stored(server, b.uid).game_info;
+  ASSERT_TRUE(b.Until([&] { return !b.StoredBoard().listCars.empty(); }))
+      << Stored(server, b.uid).game_info;
   const game::SaveObject board = b.StoredBoard();
   ASSERT_EQ(board.listCars.size(), 1u);
   EXPECT_EQ(board.listCars[0].index, 1);
@@ -182,8 +182,8 @@ TEST(BoardOnServer, AMergeToANewLevelIsClaimedPlainlyThenDoubledAndTheServerHold
   b.Drag(&b.CarOn(1)->gameObject(), b.At(0));
   b.Run(0.3);
   ASSERT_TRUE(panel->gameObject().activeSelf());
-  EXPECT_EQ(panel->ExplainText.get()->text(), "+" + std::to_string(nextPlain) + " " +
-                                                   b.g.Text("GoldBricks"));
+  EXPECT_EQ(panel->ExplainText.get()->text(),
+            "+" + std::to_string(nextPlain) + " " + b.g.Text("GoldBricks"));
   b.Tap(panel->DoubleReceiveButton.get());
   engine::GameObject* reward = b.hub().GoldsRewardPanel.get();
   ASSERT_TRUE(b.Until([&] { return reward->activeSelf(); })) << b.g.Why();
@@ -251,9 +251,8 @@ TEST(BoardOnServer, TheShopsGoldPageComesFromTheServerAndAnOfferPaysGold) {
   // Selecting the page again reuses the pooled entries.
   b.g.center->GetWatchVideInfoEventToServerState = CommunicateState::Communicating;
   b.Tap(store->StoreGoldButton.get());
-  b.Until([&] {
-    return b.g.center->GetWatchVideInfoEventToServerState == CommunicateState::Passed;
-  });
+  b.Until(
+      [&] { return b.g.center->GetWatchVideInfoEventToServerState == CommunicateState::Passed; });
   b.g.eng->Tick(0.02);
   EXPECT_EQ(list->childCount(), offers.size());
   entry = list->GetChild(0)->GetComponent<game::StoreGoldEntry>();

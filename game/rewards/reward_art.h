@@ -23,7 +23,7 @@ inline constexpr const char* kWheelLight = "Rewards/LightSpark";
 inline constexpr const char* kWheelGold = "UI/Gold";
 inline constexpr const char* kWheelCoins = "UI/Coin";
 inline constexpr const char* kWheelRedBox = "UI/LuckBox";
-inline constexpr const char* kRewardPanel = "UI/PanelSmall";
+inline constexpr const char* kRewardPanel = "UI/Panel";
 inline constexpr const char* kCloseButton = "UI/CloseBtnRed";
 
 // Claw machine.
@@ -51,9 +51,8 @@ inline constexpr const char* kTaskClaimButton = "UI/ButtonGreen";
 inline constexpr const char* kTaskGoButton = "UI/ButtonBlue";
 inline constexpr const char* kTaskGoldIcon = "UI/IconGold";
 inline constexpr const char* kTaskLock = "UI/IconLock";
-inline constexpr const char* kPanelTitle = "Rewards/TitleButtonOrange";
-inline constexpr const char* kSliderBg = "Rewards/ProgressBarBack";
-inline constexpr const char* kSliderFill = "Rewards/ProgressFill";
+inline constexpr const char* kSliderBg = "UI/SliderBarBack";
+inline constexpr const char* kSliderFill = "UI/SliderBarFill";
 inline constexpr const char* kTaskSeparator = "Rewards/GroupBarBack";
 
 // The pictures of the reward panels' own (the "UI/" ones are the game's shared look).
@@ -63,8 +62,7 @@ inline constexpr SpritePath kSprites[] = {
     {kClawRope, 16, 200},          {kLevelBadge, 64, 44},         {kSignUnSing, 108, 190},
     {kSignCanSing, 108, 190},      {kSignSuccess, 108, 190},      {kSignUnSingSeven, 200, 190},
     {kSignCanSingSeven, 200, 190}, {kSignSuccessSeven, 200, 190}, {kTaskDailyBg, 880, 150},
-    {kTaskGameBg, 880, 150},       {kTaskSeparator, 880, 70},     {kPanelTitle, 540, 110},
-    {kSliderBg, 460, 30},          {kSliderFill, 460, 30},
+    {kTaskGameBg, 880, 150},       {kTaskSeparator, 880, 70},
 };
 
 }  // namespace game::reward_art

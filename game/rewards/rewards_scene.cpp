@@ -127,11 +127,11 @@ engine::Image* Backdrop(GameObject& panel, float alpha = 0.6f) {
   return Flat(panel, "bg", {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}, c);
 }
 
-// The orange title strip of a dialog box, with a localized title.
-void TitleStrip(GameObject& box, const std::string& key, float width, float y) {
-  GameObject* strip = Node(box, "TitleBg", {0, y}, {width, 110});
-  AddImage(*strip, art::kPanelTitle, Color{1.0f, 0.58f, 0.15f, 1.0f});
-  KeyLabel(*strip, "Title", {0, 0}, {width, 90}, key, 52, kWhite, true);
+// The title of a dialog box, on the header band of the panel picture (its top tenth).
+engine::Text* BoxTitle(GameObject& box, const std::string& key) {
+  const Vec2 size = box.size();
+  return KeyLabel(box, "Title", {0, size.y * 0.435f}, {size.x * 0.8f, size.y * 0.09f}, key, 48,
+                  kWhite, true);
 }
 
 void FullScreen(GameObject& panel) {
@@ -217,9 +217,8 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   wheel->GoldsRewardPanel = reward;
   GameObject* frame = Node(*reward, "Frame", {0, 0}, {760, 620});
   AddImage(*frame, art::kRewardPanel, kCream);
-  GameObject* strip = Node(*frame, "TitleBg", {0, 300}, {540, 110});
-  AddImage(*strip, art::kPanelTitle, Color{1.0f, 0.58f, 0.15f, 1.0f});
-  wheel->TitleText = Label(*strip, "Title", {0, 0}, {540, 90}, 52, kWhite, true);
+  wheel->TitleText =
+      Label(*frame, "Title", {0, 620 * 0.435f}, {760 * 0.8f, 620 * 0.09f}, 44, kWhite, true);
   wheel->GoldsRewardImage = Picture(*frame, "Image", {0, 40}, {200, 200}, art::kWheelGold, kGold);
   wheel->RewardText = Label(*frame, "Reward", {0, -130}, {700, 90}, 48, kBrown, true);
   KeyLabel(*frame, "Tap", {0, -240}, {700, 60}, "TapToClaim", 36, kBrown);
@@ -428,7 +427,7 @@ TaskManager* BuildTaskPanel(GameObject& panel) {
   Backdrop(panel);
   GameObject* frame = Node(panel, "Frame", {0, -40}, {980, 1560});
   AddImage(*frame, art::kTaskPanel, kCream);
-  TitleStrip(*frame, "TasksTitle", 686, 760);
+  BoxTitle(*frame, "TasksTitle");
 
   // The sign-in row: six days and the larger seventh.
   KeyLabel(*frame, "SignInTitle", {0, 640}, {900, 60}, "SignIn", 40, kBrown, true);

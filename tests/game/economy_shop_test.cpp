@@ -19,7 +19,9 @@ using testing::MainWorld;
 using Look = StoreCarEntry::Look;
 
 StoreCarEntry* Entry(MainWorld& w, int i) {
-  return w.controller().storeCarParent.get()->GetChild(static_cast<std::size_t>(i))
+  return w.controller()
+      .storeCarParent.get()
+      ->GetChild(static_cast<std::size_t>(i))
       ->GetComponent<StoreCarEntry>();
 }
 
@@ -49,12 +51,11 @@ TEST(Shop, FiveLooksByTheHighestLevelReached) {
       const bool canClick = c.looks[i] == Look::ForCoins || c.looks[i] == Look::FreeByVideo;
       EXPECT_EQ(entry->BuyCarbutton.get()->interactable(), canClick) << i;
       EXPECT_EQ(entry->CoinsImage.get()->activeSelf(), c.looks[i] == Look::ForCoins) << i;
-      EXPECT_EQ(entry->nameText.get()->text(), c.looks[i] == Look::Locked ? "??"
-                                                                            : "car" + std::to_string(i))
+      EXPECT_EQ(entry->nameText.get()->text(),
+                c.looks[i] == Look::Locked ? "??" : "car" + std::to_string(i))
           << i;
     }
-    EXPECT_EQ(Entry(world, 0)->CoinsNumText.get()->text(),
-              c.u == 10 ? "100" : "  FreeGet");
+    EXPECT_EQ(Entry(world, 0)->CoinsNumText.get()->text(), c.u == 10 ? "100" : "  FreeGet");
   }
   // With its videos used up an entry of U - 2 is not for sale.
   MainWorld world;
@@ -121,13 +122,11 @@ TEST(OfflineRevenue, AmountsAndTheCap) {
     int speed, u;
     long long coins;
   };
-  for (const Case& c : {Case{0, 10, 100, 0, 450}, Case{0, 1, 1, 0, 0},
-                        Case{0, 100000, 1, 9, 3600 * 45 / 100},
-                        Case{0, 100000, 1, 10, 4200 * 45 / 100},
-                        Case{0, 100000, 1, 19, 4200 * 45 / 100},
-                        Case{0, 100000, 100, 87, 8400LL * 45},
-                        Case{1000, 1000 + 2 * 86400, 100, 25, 4800LL * 45},
-                        Case{1000, 900, 100, 0, -4500}}) {
+  for (const Case& c :
+       {Case{0, 10, 100, 0, 450}, Case{0, 1, 1, 0, 0}, Case{0, 100000, 1, 9, 3600 * 45 / 100},
+        Case{0, 100000, 1, 10, 4200 * 45 / 100}, Case{0, 100000, 1, 19, 4200 * 45 / 100},
+        Case{0, 100000, 100, 87, 8400LL * 45}, Case{1000, 1000 + 2 * 86400, 100, 25, 4800LL * 45},
+        Case{1000, 900, 100, 0, -4500}}) {
     EXPECT_EQ(OfflineRevenue::Amount(c.last, c.now, BigNum(c.speed), c.u), BigNum(c.coins))
         << c.now - c.last << " s at " << c.speed << " with U " << c.u;
   }
@@ -170,7 +169,8 @@ TEST(OfflineRevenue, ThePanelOffersTheAmountAndPaysItOnceOrTwice) {
     EXPECT_FALSE(world.panel()->activeSelf());
     EXPECT_EQ(world.controller().Coins, BigNum(1900));
   }
-  for (const auto& [seconds, speed] : {std::pair<std::int64_t, const char*>{1, "1"}, {-100, "100"}}) {
+  for (const auto& [seconds, speed] :
+       {std::pair<std::int64_t, const char*>{1, "1"}, {-100, "100"}}) {
     OfflineWorld world(seconds, speed);
     EXPECT_FALSE(world.panel()->activeSelf()) << seconds;
     EXPECT_FALSE(world.hub().UIPanelActive());

@@ -13,7 +13,7 @@ std::optional<double> Random::NextScripted() {
   if (script_.empty()) return std::nullopt;
   const double v = script_.front();
   script_.pop_front();
-  return v;
+  return std::isnan(v) ? 0.0 : v;
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {

@@ -336,8 +336,9 @@ std::unique_ptr<GameObject> Engine::CloneTree(const GameObject& p) {
     if (c->destroyed_) continue;
     std::unique_ptr<Component> copy = c->Clone();
     if (!copy) {
+      const Component& original = *c;
       Log("Instantiate: a component of '" + p.path() + "' cannot be cloned and is left out (" +
-          typeid(*c).name() + ")");
+          typeid(original).name() + ")");
       continue;
     }
     o->Attach(std::move(copy));

@@ -141,7 +141,8 @@ void UIManagerRewardHub::ShowStoreGoldsPage() {
   ui->CloseUIEvents(ClosePanelEvent::CloseStore, nullptr);
   if (shop == nullptr) return;
   if (auto* store = shop->GetComponentInChildren<StoreManager>(true)) {
-    if (store->gameObject().activeInHierarchy()) store->StartCoroutine(store->showStoreGoldsPanel());
+    if (store->gameObject().activeInHierarchy())
+      store->StartCoroutine(store->showStoreGoldsPanel());
   }
 }
 

@@ -19,10 +19,16 @@ TEST(MainSceneTexts, EveryLabelAndMessageHasBothLanguages) {
   }
   EXPECT_GT(keys.size(), 30u);
   // The texts the code looks up when it shows them.
-  for (const char* key :
-       {"NotEnoughCoins!", "NoMoreParkingSpace", "NotEnoughTimes", "Level10ToUnlock", "duration",
-        "Outskirts", "Area1", "Area2", "Area3", "Area4", "Area5", "Area6", "GoldBricks",
-        "ExtraReward", "Congratulations", "FreeGet", "FreeGoldBricks", "income", "Coins", "NoAds"}) {
+  for (const char* key : {"NotEnoughCoins!", "NoMoreParkingSpace",
+                          "NotEnoughTimes",  "Level10ToUnlock",
+                          "duration",        "Outskirts",
+                          "Area1",           "Area2",
+                          "Area3",           "Area4",
+                          "Area5",           "Area6",
+                          "GoldBricks",      "ExtraReward",
+                          "Congratulations", "FreeGet",
+                          "FreeGoldBricks",  "income",
+                          "Coins",           "NoAds"}) {
     keys.emplace_back(key);
   }
   for (const char* language : {"English", "Chinese"}) {

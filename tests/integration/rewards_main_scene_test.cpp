@@ -217,8 +217,9 @@ TEST(RewardsMainScene, TheClawMachineOpensFromLevelTenAndItsCarIsRevealed) {
   EXPECT_EQ(s.scene.parking->Getspace(0)->GetCar()->index, won);
   s.Run(game::ClawMachine::kPawSeconds);
   EXPECT_TRUE(s.hub().LuckyBoxSpawnCar->activeSelf());
-  EXPECT_EQ(s.hub().LuckyBoxSpawnCar->Find("bg/Car/TextBg/Text")->GetComponent<engine::Text>()->text(),
-            std::to_string(won + 1));
+  EXPECT_EQ(
+      s.hub().LuckyBoxSpawnCar->Find("bg/Car/TextBg/Text")->GetComponent<engine::Text>()->text(),
+      std::to_string(won + 1));
   s.Run(game::ClawMachine::kRevealSeconds + 0.1);
   EXPECT_FALSE(s.hub().LuckyBoxSpawnCar->activeSelf());
   EXPECT_EQ(s.controller().Golds, 70);

@@ -90,8 +90,10 @@ class Server:
         self.base = "http://127.0.0.1:%d" % self.port
         config = os.path.join(self.dir, "velotrix.toml")
         with open(config, "w") as f:
+            # Players start past the first-run tutorial, which would take the game's first taps.
             f.write('[server]\npublic_base_url = "%s"\nlog_level = "warn"\n'
-                    "[identity]\npbkdf2_iterations = 1000\n" % self.base)
+                    "[identity]\npbkdf2_iterations = 1000\n"
+                    "[rules.new_player]\nuser_level = 2\n" % self.base)
         self.process = subprocess.Popen(
             [binary, "--listen", "127.0.0.1:%d" % self.port,
              "--store", "sqlite:" + os.path.join(self.dir, "server.sqlite"),

@@ -525,26 +525,28 @@ void Renderer::DrawText(const TextCommand& c) {
   if (vertical == 2) y = dst.y + dst.h - h;
   const SDL_FRect out{x, y, w, h};
   const SDL_FPoint centre{dst.x + dst.w * c.pivot.x - x, dst.y + dst.h * (1.0f - c.pivot.y) - y};
-  if (c.shadow && c.shadow->color.a > 0.0f) {
-    const SDL_FRect moved{x + c.shadow->offset.x * scale_, y - c.shadow->offset.y * scale_, w, h};
-    CopyTexture(label.outline != nullptr ? label.outline : label.texture, nullptr,
-                label.outline != nullptr ? SDL_FRect{moved.x - static_cast<float>(outline),
-                                                     moved.y - static_cast<float>(outline),
-                                                     w + 2.0f * static_cast<float>(outline),
-                                                     h + 2.0f * static_cast<float>(outline)}
-                                         : moved,
-                c.rotation, centre, c.shadow->color);
-  }
+  // The outline's picture is larger than the glyphs' by its width on every side; both are
+  // centred on the same point (a wrapped label's picture may be as wide as its wrap width).
+  SDL_FRect around = out;
   if (label.outline != nullptr) {
     int ow = 0;
     int oh = 0;
     SDL_QueryTexture(label.outline, nullptr, nullptr, &ow, &oh);
-    const SDL_FRect around{x - static_cast<float>(outline), y - static_cast<float>(outline),
-                           static_cast<float>(ow), static_cast<float>(oh)};
-    CopyTexture(
-        label.outline, nullptr, around, c.rotation,
-        SDL_FPoint{centre.x + static_cast<float>(outline), centre.y + static_cast<float>(outline)},
-        c.outline->color);
+    around = SDL_FRect{x + (w - static_cast<float>(ow)) / 2, y + (h - static_cast<float>(oh)) / 2,
+                       static_cast<float>(ow), static_cast<float>(oh)};
+  }
+  const SDL_FPoint around_centre{centre.x + (out.x - around.x), centre.y + (out.y - around.y)};
+  if (c.shadow && c.shadow->color.a > 0.0f) {
+    const float dx = c.shadow->offset.x * scale_;
+    const float dy = -c.shadow->offset.y * scale_;
+    SDL_FRect moved = label.outline != nullptr ? around : out;
+    moved.x += dx;
+    moved.y += dy;
+    CopyTexture(label.outline != nullptr ? label.outline : label.texture, nullptr, moved,
+                c.rotation, label.outline != nullptr ? around_centre : centre, c.shadow->color);
+  }
+  if (label.outline != nullptr) {
+    CopyTexture(label.outline, nullptr, around, c.rotation, around_centre, c.outline->color);
   }
   CopyTexture(label.texture, nullptr, out, c.rotation, centre, c.color);
 }

@@ -161,10 +161,14 @@ void Renderer::BeginFrame() {
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const bool bars = vw + 0.5f < static_cast<float>(w) || vh + 0.5f < static_cast<float>(h);
+  // Black bars beside the canvas; the canvas's own ground where nothing is drawn.
+  SDL_SetRenderDrawColor(renderer_, bars ? 0 : 24, bars ? 0 : 28, bars ? 0 : 40, 255);
   SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawColor(renderer_, 24, 28, 40, 255);
-  SDL_RenderFillRectF(renderer_, &viewport_);
+  if (bars) {
+    SDL_SetRenderDrawColor(renderer_, 24, 28, 40, 255);
+    SDL_RenderFillRectF(renderer_, &viewport_);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -210,12 +214,18 @@ bool Renderer::ApplyClip(const std::optional<Rect>& clip) {
   SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
              static_cast<int>(std::ceil(x1) - std::floor(x0)),
              static_cast<int>(std::ceil(y1) - std::floor(y0))};
-  SDL_RenderSetClipRect(renderer_, &r);
+  // Setting the clip costs the renderer a state change: only when it changes.
+  if (!clip_set_ || r.x != clip_.x || r.y != clip_.y || r.w != clip_.w || r.h != clip_.h) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clip_set_ = true;
+  }
   return true;
 }
 
 void Renderer::ResetClip() {
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_set_ = false;
 }
 
 SDL_Texture* Renderer::TextureOf(const std::shared_ptr<const Sprite>& owner) {
@@ -263,6 +273,16 @@ void Renderer::DrawImage(const ImageCommand& c) {
     texture = TextureOf(c.sprite);
   }
   if (color.a <= 0.0f || c.fillAmount <= 0.0f) return;
+  if (texture == nullptr && c.rotation == 0.0f) {
+    // A flat rectangle: a plain fill.
+    if (!ApplyClip(c.clip)) return;
+    SDL_FRect dst = ToScreen(c.rect);
+    dst.w *= std::min(1.0f, c.fillAmount);
+    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
+                           Channel(color.a));
+    SDL_RenderFillRectF(renderer_, &dst);
+    return;
+  }
   if (texture == nullptr) texture = white_;
   if (texture == nullptr) return;
   if (!ApplyClip(c.clip)) return;
@@ -472,9 +492,17 @@ Renderer::Label& Renderer::LabelFor(const TextCommand& c, int pixels, int wrap, 
   TTF_SetFontWrappedAlign(font, horizontal == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                 : horizontal == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                   : TTF_WRAPPED_ALIGN_CENTER);
+  // A text that fits on one line is drawn unwrapped: its picture is only as wide as the text.
+  int single_w = 0;
+  const bool one_line = c.text.find('\n') == std::string::npos &&
+                        TTF_SizeUTF8(font, c.text.c_str(), &single_w, nullptr) == 0 &&
+                        (wrap == 0 || single_w <= wrap);
   auto render = [&]() -> SDL_Texture* {
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
-        font, c.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+    SDL_Surface* s =
+        one_line
+            ? TTF_RenderUTF8_Blended(font, c.text.c_str(), SDL_Color{255, 255, 255, 255})
+            : TTF_RenderUTF8_Blended_Wrapped(font, c.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                             static_cast<Uint32>(wrap));
     if (s == nullptr) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     if (t != nullptr) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

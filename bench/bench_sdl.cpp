@@ -12,8 +12,8 @@
 
 #include <map>
 #include <memory>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/engine.h"
@@ -97,12 +97,13 @@ struct Setup {
     }
     engine::GameObject* buy = Add(root, "BuyBtn", "UI/ButtonGreen", {360, 140}, {0, -620});
     Label(buy, "Buy 1.50 K", 44);
-    engine::GameObject* bottom = Add(root, "BottomBar", "UI/ToastPanelDark", {1080, 170}, {0, -875});
+    engine::GameObject* bottom =
+        Add(root, "BottomBar", "UI/ToastPanelDark", {1080, 170}, {0, -875});
     const char* buttons[5] = {"UI/IconShop", "UI/IconTask", "UI/IconWheel", "UI/IconClaw",
                               "UI/IconPersonal"};
     for (int i = 0; i < 5; ++i) {
-      engine::GameObject* b =
-          Add(bottom, "Button" + std::to_string(i), buttons[i], {150, 150}, {-432.0f + i * 216.0f, 10});
+      engine::GameObject* b = Add(bottom, "Button" + std::to_string(i), buttons[i], {150, 150},
+                                  {-432.0f + i * 216.0f, 10});
       Label(b, "Shop", 28);
     }
   }
@@ -132,8 +133,8 @@ void BM_GameFrame(benchmark::State& state) {
   }
   state.counters["images"] = s.images;
   state.counters["labels"] = static_cast<double>(s.labels.size());
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMillisecond);
 
@@ -208,8 +209,8 @@ void BM_PlainSdlLoop(benchmark::State& state) {
   }
   for (SDL_Texture* t : owned) SDL_DestroyTexture(t);
   state.counters["draws"] = static_cast<double>(items.size());
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_PlainSdlLoop)->Unit(benchmark::kMillisecond);
 

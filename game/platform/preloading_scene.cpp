@@ -34,6 +34,7 @@ void PreloadingScene::SetProgress(float p) {
   // 0.1f * 100 is 10.000001: the label shows the value as the player reads it.
   const float rounded = std::round(shown * 1000.0f) / 1000.0f;
   if (engine::Text* text = LoadingText.get()) text->SetText(Percent(rounded));
+  engine().Log("loading " + Percent(rounded));
 }
 
 void PreloadingScene::Awake() {

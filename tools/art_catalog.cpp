@@ -8,6 +8,7 @@
 
 #include "game/platform/platform_art.h"
 #include "game/rewards/reward_art.h"
+#include "game/scenes/ui_sprites.h"
 #include "tools/art.h"
 #if __has_include("game/scenes/ui_sprites.h")
 #include "game/scenes/ui_sprites.h"
@@ -71,6 +72,7 @@ std::vector<Entry> UiCatalog() {
   for (const auto& s : game::ui_sprites::kSprites) out.push_back({s.path, s.width, s.height});
 #endif
   for (const auto& s : game::reward_art::kSprites) out.push_back({s.path, s.width, s.height});
+  for (const auto& s : game::ui_sprites::kSprites) out.push_back({s.path, s.width, s.height});
   // The shared look of the scenes: buttons, panels, icons, rewards, backgrounds.
   const std::vector<Entry> common = {
       {"UI/ButtonGreen", 360, 140},

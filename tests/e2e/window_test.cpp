@@ -91,9 +91,9 @@ class Desktop : public ::testing::Environment {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const std::string fd = std::to_string(fds[1]);
-    xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten",
-                  "tcp"},
-                 {}, dir / "xvfb.log");
+    xvfb = Spawn(
+        {"/usr/bin/Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
+        dir / "xvfb.log");
     close(fds[1]);
     ASSERT_GT(xvfb, 0) << "Xvfb (Debian package xvfb) is needed for the end-to-end tests";
     std::string number;
@@ -190,19 +190,23 @@ struct Shot {
       }
     }
     n = n == 0 ? 1 : n;
-    return SDL_Color{static_cast<Uint8>(r / n), static_cast<Uint8>(g / n), static_cast<Uint8>(b / n), 255};
+    return SDL_Color{static_cast<Uint8>(r / n), static_cast<Uint8>(g / n),
+                     static_cast<Uint8>(b / n), 255};
   }
 };
 
 TEST(EndToEnd, StartUpShowsTheLoadingPercentagesThenTheMainScene) {
   const fs::path data = desktop->dir / "player1";
   const GameRun r = Play("startup",
-                     "wait 0.02\n"
-                     "screenshot " + (desktop->dir / "loading.png").string() + "\n"
-                     "until Canvas/LoadingText inactive 60\n"
-                     "wait 1\n"
-                     "screenshot " + (desktop->dir / "main.png").string() + "\n",
-                     data);
+                         "wait 0.02\n"
+                         "screenshot " +
+                             (desktop->dir / "loading.png").string() +
+                             "\n"
+                             "until Canvas/LoadingText inactive 60\n"
+                             "wait 1\n"
+                             "screenshot " +
+                             (desktop->dir / "main.png").string() + "\n",
+                         data);
   ASSERT_EQ(r.rc, 0) << r.output << r.log;
   // The loading went through its steps in order.
   std::vector<std::string> steps;

@@ -5,6 +5,7 @@
 
 #include "engine/object.h"
 #include "engine/resources.h"
+#include "game/core/user_data.h"
 #include "game/net/communication_center.h"
 #include "game/net/net_scene.h"
 #include "game/platform/android_helper.h"
@@ -68,6 +69,9 @@ engine::Routine PreloadingScene::LoadMianScene() {
   co_await engine::until([&center] {
     return center.SendAppStartEventToServerState != CommunicateState::Communicating;
   });
+  if (const auto& info = UserData::Of(engine()).UserInfo()) {
+    engine().Log("player " + std::to_string(info->uid));
+  }
   SetProgress(0.3f);
   center.GetUserGameInfoEventToServer();
   co_await engine::until([&center] {

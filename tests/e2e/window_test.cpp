@@ -129,7 +129,7 @@ class Desktop : public ::testing::Environment {
         waitpid(p, nullptr, 0);
       }
     }
-    fs::remove_all(dir);
+    if (std::getenv("VX_E2E_KEEP") == nullptr) fs::remove_all(dir);
   }
   fs::path dir;
   pid_t xvfb = 0;
@@ -148,12 +148,16 @@ struct GameRun {
 };
 
 // Runs the game in a 540 x 960 window with a script; its data folder is `data`.
-GameRun Play(const std::string& name, const std::string& script, const fs::path& data) {
+GameRun Play(const std::string& name, const std::string& script, const fs::path& data,
+             bool fast = false) {
   const fs::path file = desktop->dir / (name + ".txt");
   std::ofstream(file) << script;
-  const pid_t pid = Spawn({VX_VELOTRIX, "--window", "--script", file.string(), "--server",
-                           desktop->url, "--data-dir", data.string(), "--software", "--set",
-                           "window.width=540", "--set", "window.height=960", "--seed", "5"},
+  std::vector<std::string> args = {
+      VX_VELOTRIX,        "--window",   "--script",          file.string(), "--server",
+      desktop->url,       "--data-dir", data.string(),       "--software",  "--set",
+      "window.width=540", "--set",      "window.height=960", "--seed",      "5"};
+  if (fast) args.push_back("--fast");
+  const pid_t pid = Spawn(args,
                           {"DISPLAY=" + desktop->display, "SDL_AUDIODRIVER=dummy",
                            // The display's libraries keep memory until the exit.
                            "ASAN_OPTIONS=detect_leaks=0"},
@@ -237,6 +241,60 @@ TEST(EndToEnd, StartUpShowsTheLoadingPercentagesThenTheMainScene) {
 
   // The device id the server knows this player by is the one kept in the data folder.
   EXPECT_TRUE(fs::exists(data / "device.json"));
+}
+
+// What the server's operator command says about a player.
+std::string PlayerOnServer(int uid) {
+  const fs::path out = desktop->dir / "admin.out";
+  const pid_t pid = Spawn(
+      {VX_SERVER, "admin", "player", std::to_string(uid), "--store", desktop->store}, {}, out);
+  Wait(pid, 30);
+  return Read(out);
+}
+
+TEST(EndToEnd, ANewPlayerBuysTwoCarsMergesThemAndClaimsTheLevelUp) {
+  const fs::path data = desktop->dir / "player3";
+  const std::string shot = (desktop->dir / "claimed.png").string();
+  const GameRun r = Play("play",
+                         "until Canvas/LoadingText inactive 60\n"
+                         "until BuyBtn active 20\n"
+                         "wait 1\n"
+                         "click BuyBtn\n"
+                         "wait 0.5\n"
+                         "click BuyBtn\n"
+                         "wait 0.5\n"
+                         "drag space1 space0\n"
+                         "until MergeUpgradePanel active 10\n"
+                         "click ReceiveButton\n"
+                         "until MergeUpgradePanel inactive 10\n"
+                         "wait 1\n"
+                         "expect MainGoldsText text 50\n"
+                         "screenshot " +
+                             shot + "\n",
+                         data, true);
+  ASSERT_EQ(r.rc, 0) << r.output << r.log;
+  // The server paid the level-up and holds the saved game.
+  const auto at = r.log.find(" player ");
+  ASSERT_NE(at, std::string::npos) << r.log;
+  const std::string player = PlayerOnServer(std::stoi(r.log.substr(at + 8)));
+  EXPECT_NE(player.find("gold         50"), std::string::npos) << player;
+  EXPECT_NE(player.find("level_up  (level 2)"), std::string::npos) << player;
+  // The save sent on quit went out and was answered before the program ended.
+  EXPECT_NE(r.log.find("quit: 1 request(s) on their way"), std::string::npos) << r.log;
+  EXPECT_EQ(r.log.find("did not answer in time"), std::string::npos) << r.log;
+
+  const Shot claimed(shot);
+  ASSERT_NE(claimed.s, nullptr);
+  // The merged car stands on the first space; the second space, where the other car was, is
+  // empty like the rest of the board.
+  auto diff = [](SDL_Color a, SDL_Color b) {
+    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
+  };
+  const SDL_Color first = claimed.Mean(0.1, 0.32, 0.3, 0.38);
+  const SDL_Color second = claimed.Mean(0.4, 0.32, 0.6, 0.38);
+  const SDL_Color empty = claimed.Mean(0.7, 0.32, 0.9, 0.38);
+  EXPECT_GT(diff(first, empty), 30) << "a car on the first space";
+  EXPECT_LT(diff(second, empty), 12) << "the second space is empty again";
 }
 
 TEST(EndToEnd, ABadScriptIsRefusedWithItsLine) {

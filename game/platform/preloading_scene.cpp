@@ -8,6 +8,7 @@
 #include "game/core/user_data.h"
 #include "game/net/communication_center.h"
 #include "game/net/net_scene.h"
+#include "game/platform/analytics.h"
 #include "game/platform/android_helper.h"
 #include "game/platform/platform_art.h"
 
@@ -145,6 +146,7 @@ void BuildPreloadingScene(engine::Engine& engine) {
   scene->LoadingSlider = engine::WeakRef<engine::Slider>(slider);
   scene->LoadingText = engine::WeakRef<engine::Text>(text);
   BuildNetPanels(engine);
+  StartReportingChannels(engine);
 }
 
 }  // namespace game

@@ -265,10 +265,15 @@ TEST(EndToEnd, ANewPlayerBuysTwoCarsMergesThemAndClaimsTheLevelUp) {
                          "wait 0.5\n"
                          "drag space1 space0\n"
                          "until MergeUpgradePanel active 10\n"
+                         // The panel pops in and the tutorial points at its button first.
+                         "wait 1.5\n"
                          "click ReceiveButton\n"
                          "until MergeUpgradePanel inactive 10\n"
                          "wait 1\n"
                          "expect MainGoldsText text 50\n"
+                         // The level-2 car stands on the first space, the second is empty.
+                         "expect ParkingManager/ParkingSpaces/space0/2/TextBg/Text text 2\n"
+                         "expect ParkingManager/ParkingSpaces/space1/1 active false\n"
                          "screenshot " +
                              shot + "\n",
                          data, true);
@@ -285,16 +290,13 @@ TEST(EndToEnd, ANewPlayerBuysTwoCarsMergesThemAndClaimsTheLevelUp) {
 
   const Shot claimed(shot);
   ASSERT_NE(claimed.s, nullptr);
-  // The merged car stands on the first space; the second space, where the other car was, is
-  // empty like the rest of the board.
-  auto diff = [](SDL_Color a, SDL_Color b) {
-    return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
-  };
-  const SDL_Color first = claimed.Mean(0.1, 0.32, 0.3, 0.38);
-  const SDL_Color second = claimed.Mean(0.4, 0.32, 0.6, 0.38);
-  const SDL_Color empty = claimed.Mean(0.7, 0.32, 0.9, 0.38);
-  EXPECT_GT(diff(first, empty), 30) << "a car on the first space";
-  EXPECT_LT(diff(second, empty), 12) << "the second space is empty again";
+  EXPECT_EQ(claimed.s->w, 540);
+  EXPECT_EQ(claimed.s->h, 960);
+  // The gold bar's icon at the top (blue disc) and the green buy button at the bottom.
+  const SDL_Color gold_icon = claimed.Mean(0.5, 0.02, 0.55, 0.05);
+  EXPECT_GT(gold_icon.b, gold_icon.r) << "the gold icon's blue disc";
+  const SDL_Color buy = claimed.Mean(0.45, 0.8, 0.6, 0.83);
+  EXPECT_GT(buy.g, buy.r) << "the green buy button";
 }
 
 TEST(EndToEnd, ABadScriptIsRefusedWithItsLine) {

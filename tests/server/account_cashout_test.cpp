@@ -49,7 +49,13 @@ struct CashoutFixture : ::testing::Test {
   TestServer server;
   Player player = server.StartUp();
 
-  void SetUp() override { LogIn(server, player); }
+  void SetUp() override {
+    LogIn(server, player);
+    // A payment code is uploaded: WeChat cash-outs need one.
+    server.store().Transact([&](store::Tx& tx) {
+      core::Players(tx).SetWechatQrcode(player.uid, "http://127.0.0.1/pictures/code.png");
+    });
+  }
 
   testing::HttpResult Exchange(int card, int item, const std::string& account) {
     return server.Call(player, "/userCenter/exchange",
@@ -164,6 +170,27 @@ TEST_F(CashoutFixture, EveryPlatformTakesItsOwnAccountForm) {
     EXPECT_EQ(server.Gold(player.uid), gold);
   }
   EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(CashoutFixture, APaymentCodeCashOutNeedsAnUploadedCode) {
+  server.store().Transact(
+      [&](store::Tx& tx) { core::Players(tx).SetWechatQrcode(player.uid, ""); });
+  server.Grant(player.uid, 20000);
+  for (const auto& [lang, text] : std::vector<std::pair<int, std::string>>{
+           {1, "Please upload your payment QR code first."}, {0, "请先上传收款二维码"}}) {
+    json request = ExchangeRequest(server, kWechat, kWechat2, "wxid_player1");
+    request["languageCode"] = lang;
+    auto refused = server.Call(player, "/userCenter/exchange", request);
+    EXPECT_EQ(refused.code(), 4) << refused.body;
+    EXPECT_EQ(refused.msg(), text);
+  }
+  EXPECT_EQ(server.Gold(player.uid), 20000);
+  EXPECT_TRUE(Records().empty());
+  server.store().Transact([&](store::Tx& tx) {
+    core::Players(tx).SetWechatQrcode(player.uid, "http://127.0.0.1/pictures/code.png");
+  });
+  EXPECT_EQ(Exchange(kWechat, kWechat2, "wxid_player1").code(), 1);
+  EXPECT_EQ(server.Gold(player.uid), 0);
 }
 
 TEST_F(CashoutFixture, RefusalsChangeNothing) {

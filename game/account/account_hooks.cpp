@@ -2,7 +2,13 @@
 
 #include <utility>
 
+#include "engine/localization.h"
+#include "game/core/controller.h"
 #include "game/net/net_config.h"
+#include "game/net/reminder.h"
+#include "game/platform/android_helper.h"
+#include "game/platform/platform_services.h"
+#include "game/ui/music_manager.h"
 
 namespace game {
 
@@ -14,14 +20,46 @@ void AccountHooks::Toast(engine::Engine& engine, const std::string& text) {
   auto& h = Of(engine);
   if (h.showPopUps) {
     h.showPopUps(text);
+  } else if (const auto& toast = PlatformServices::Of(engine).showToast) {
+    toast(text);
   } else {
     h.Missing(engine, "toast");
   }
 }
 
 void AccountHooks::Click(engine::Engine& engine) {
+  MusicManager::Instance(engine).playClickSound();
+}
+
+void AccountHooks::ArmClose(engine::Engine& engine, int event, std::function<void()> action) {
   auto& h = Of(engine);
-  if (h.clickSound) h.clickSound();
+  if (h.closeUIEvents) {
+    h.closeUIEvents(event, std::move(action));
+  } else {
+    h.Missing(engine, "close button");
+  }
+}
+
+void AccountHooks::LoginPrompt(engine::Engine& engine) {
+  auto& texts = engine.Service<engine::Localization>();
+  Reminder* panel = ReminderProxy::Instance(engine).reminder.get();
+  if (panel == nullptr) {
+    engine.Log("account: no message panel for the login prompt");
+    return;
+  }
+  engine::Engine* owner = &engine;
+  panel->Show(
+      texts.Get("NotLogin"),
+      [owner] {
+        Controller* controller = Controller::Existing(*owner);
+        if (controller == nullptr || controller->destroyed()) {
+          owner->Log("account: the social login cannot start: there is no game controller");
+          return;
+        }
+        controller->StartCoroutine(controller->LoginSaveGame());
+      },
+      texts.Get("LogIn"), true, nullptr);
+  panel->ShowTitle(texts.Get("Sorry"));
 }
 
 void AccountHooks::Copy(engine::Engine& engine, const std::string& text) {
@@ -29,7 +67,7 @@ void AccountHooks::Copy(engine::Engine& engine, const std::string& text) {
   if (h.copyText) {
     h.copyText(text, text);
   } else {
-    h.Missing(engine, "clipboard");
+    AndroidHelper::Instance(engine).SDKJavaObject().copyText(text, text);
   }
 }
 
@@ -39,7 +77,7 @@ void AccountHooks::Share(engine::Engine& engine, const std::string& title,
   if (h.shareAction) {
     h.shareAction(title, text);
   } else {
-    h.Missing(engine, "share dialog");
+    AndroidHelper::Instance(engine).SDKJavaObject().shareAction(title, text);
   }
 }
 

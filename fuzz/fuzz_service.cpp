@@ -23,8 +23,7 @@ namespace {
 using server::core::IncomingRequest;
 
 struct Fixture {
-  std::shared_ptr<server::core::ManualClock> clock =
-      std::make_shared<server::core::ManualClock>();
+  std::shared_ptr<server::core::ManualClock> clock = std::make_shared<server::core::ManualClock>();
   std::unique_ptr<server::core::Service> service;
   std::vector<std::string> paths;
   std::int64_t uid = 0;
@@ -95,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.target = path;
     request.peer = "127.0.0.1";
     request.body = text;
-    request.headers = {{"Content-Type", (mode & 16) ? "application/json"
-                                                    : "multipart/form-data; boundary=x"}};
+    request.headers = {
+        {"Content-Type", (mode & 16) ? "application/json" : "multipart/form-data; boundary=x"}};
   } else {
     request = fixture.Post(path, text, (mode & 16) ? text : "");
   }

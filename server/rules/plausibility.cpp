@@ -37,20 +37,18 @@ int HighestLevelOnBoard(std::string_view board_text) {
   return std::max(HighestIn(board, "listCars", "index"), HighestIn(board, "listBoxes", "BoxIndex"));
 }
 
-const LocalText* ImplausibleLevelUp(store::Tx& tx, const PlausibilityRules& rules,
-                                    std::int64_t uid, std::string_view board_text,
-                                    std::int64_t created_at, int level, std::int64_t now_ms) {
+const LocalText* ImplausibleLevelUp(store::Tx& tx, const PlausibilityRules& rules, std::int64_t uid,
+                                    std::string_view board_text, std::int64_t created_at, int level,
+                                    std::int64_t now_ms) {
   if (rules.board_levels_below > 0 && level - rules.board_levels_below > 0 &&
       HighestLevelOnBoard(board_text) < level - rules.board_levels_below) {
     return &kBoardBehind;
   }
-  const auto previous = tx.QueryOne(
-      "SELECT MAX(time) FROM rules_rewards WHERE uid = ? AND kind = 'level_up'", {uid});
-  const std::int64_t since =
-      previous && !previous->IsNull(0) ? previous->Int(0) : created_at;
-  const std::int64_t wait =
-      std::int64_t{rules.level_up_base_ms} +
-      std::int64_t{rules.level_up_ms_per_level} * std::max(0, level - 1);
+  const auto previous =
+      tx.QueryOne("SELECT MAX(time) FROM rules_rewards WHERE uid = ? AND kind = 'level_up'", {uid});
+  const std::int64_t since = previous && !previous->IsNull(0) ? previous->Int(0) : created_at;
+  const std::int64_t wait = std::int64_t{rules.level_up_base_ms} +
+                            std::int64_t{rules.level_up_ms_per_level} * std::max(0, level - 1);
   // Times are kept in whole seconds: the previous one may be up to a second later than stored,
   // so this errs on the player's side.
   if (now_ms - since * 1000 < wait) return &kTooFast;

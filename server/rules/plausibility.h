@@ -34,8 +34,8 @@ int HighestLevelOnBoard(std::string_view board_text);
 
 // Why a level-up of player `uid` to car level `level` is not plausible, or nullptr when it is:
 // `board_text` is the player's last saved board, `created_at` when the player started.
-const LocalText* ImplausibleLevelUp(store::Tx& tx, const PlausibilityRules& rules,
-                                    std::int64_t uid, std::string_view board_text,
-                                    std::int64_t created_at, int level, std::int64_t now_ms);
+const LocalText* ImplausibleLevelUp(store::Tx& tx, const PlausibilityRules& rules, std::int64_t uid,
+                                    std::string_view board_text, std::int64_t created_at, int level,
+                                    std::int64_t now_ms);
 
 }  // namespace server::rules

@@ -30,8 +30,8 @@ std::string Board(int best_car) {
 }
 
 json Save(const std::string& board) {
-  return {{"gameInfo", board}, {"goodsInfo", nullptr}, {"useCarId", -1},  {"coin", "1000"},
-          {"earningsSpeed", "0"}, {"speedCountDown", 0}, {"boxNum", 0}};
+  return {{"gameInfo", board},    {"goodsInfo", nullptr}, {"useCarId", -1}, {"coin", "1000"},
+          {"earningsSpeed", "0"}, {"speedCountDown", 0},  {"boxNum", 0}};
 }
 
 HttpResult LevelUp(TestServer& server, const Player& p, int level, bool doubled = true) {
@@ -47,15 +47,18 @@ TEST(RulesPlausibilityTest, LevelUpsThatTheBoardOrTheClockCannotExplainAreRefuse
   for (int level = 1; level <= 87; ++level) {
     server.clock().AdvanceSeconds(level % 12 == 0 ? 1 : 0);
     auto reply = LevelUp(server, p, accepted + 1);
-    if (reply.code() == 1) ++accepted;
-    else EXPECT_FALSE(reply.msg().empty());
+    if (reply.code() == 1)
+      ++accepted;
+    else
+      EXPECT_FALSE(reply.msg().empty());
   }
   EXPECT_LE(accepted, 4);
 
   // The reasons, one by one: too soon after the previous one, and a board that is behind.
   TestServer fresh(Defaults());
   const Player q = fresh.StartUp();
-  EXPECT_EQ(LevelUp(fresh, q, 1).msg(), "That level-up came too soon. Please try again in a moment.");
+  EXPECT_EQ(LevelUp(fresh, q, 1).msg(),
+            "That level-up came too soon. Please try again in a moment.");
   fresh.clock().AdvanceSeconds(1);
   EXPECT_EQ(LevelUp(fresh, q, 1).code(), 1);
   for (int level = 2; level <= 4; ++level) {
@@ -67,8 +70,9 @@ TEST(RulesPlausibilityTest, LevelUpsThatTheBoardOrTheClockCannotExplainAreRefuse
   EXPECT_EQ(behind.code(), 0);
   EXPECT_EQ(behind.msg(), "Your saved cars cannot reach this level yet. Please restart the game.");
   // A gift box counts with its car.
-  ASSERT_EQ(fresh.Call(q, "/velotrixGame/saveGameInfo",
-                       Save(R"({"listCars":[],"listBoxes":[{"BoxIndex":1,"parkingIndex":2}]})"))
+  ASSERT_EQ(fresh
+                .Call(q, "/velotrixGame/saveGameInfo",
+                      Save(R"({"listCars":[],"listBoxes":[{"BoxIndex":1,"parkingIndex":2}]})"))
                 .code(),
             1);
   EXPECT_EQ(LevelUp(fresh, q, 5).code(), 1);

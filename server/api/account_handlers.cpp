@@ -14,6 +14,7 @@
 #include "protocol/requests.h"
 #include "server/api/account_pages.h"
 #include "server/api/account_store.h"
+#include "server/api/cashout_risk.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/core/router.h"
@@ -314,6 +315,7 @@ core::Answer Exchange(core::Context& ctx) {
        std::int64_t{amount->id}, platform->title.en, platform->icon, amount->point, amount->price,
        account, std::int64_t{static_cast<int>(CashoutStatus::UnderReview)}, ctx.now, today,
        ctx.uuid});
+  RecordCashoutRisk(ctx.tx, id, ctx.uid, ctx.now);
   return core::Answer::Ok(Json::object(), kSubmitted.In(lang));
 }
 

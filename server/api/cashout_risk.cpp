@@ -27,8 +27,8 @@ std::string Span(std::int64_t seconds) {
 std::string RiskSummary(store::Tx& tx, std::int64_t uid, std::int64_t now,
                         std::int64_t exclude_cashout) {
   std::string out;
-  const auto player = tx.QueryOne("SELECT created_at, user_level FROM players WHERE uid = ?",
-                                  {I(uid)});
+  const auto player =
+      tx.QueryOne("SELECT created_at, user_level FROM players WHERE uid = ?", {I(uid)});
   if (!player) return "no such player";
   const std::int64_t created = player->Int(0);
   out += "first start " + Span(now - created) + " ago";
@@ -51,13 +51,13 @@ std::string RiskSummary(store::Tx& tx, std::int64_t uid, std::int64_t now,
   out += "; " + std::to_string(devices ? devices->Int(0) : 0) + " device(s)";
 
   // Invitation links, both ways; a pair that invited each other stands out.
-  if (const auto by = tx.QueryOne("SELECT inviter_uid FROM invitations WHERE invitee_uid = ?",
-                                  {I(uid)})) {
+  if (const auto by =
+          tx.QueryOne("SELECT inviter_uid FROM invitations WHERE invitee_uid = ?", {I(uid)})) {
     const std::int64_t inviter = by->Int(0);
-    const bool mutual = tx.QueryOne(
-                            "SELECT 1 FROM invitations WHERE invitee_uid = ? AND inviter_uid = ?",
-                            {I(inviter), I(uid)})
-                            .has_value();
+    const bool mutual =
+        tx.QueryOne("SELECT 1 FROM invitations WHERE invitee_uid = ? AND inviter_uid = ?",
+                    {I(inviter), I(uid)})
+            .has_value();
     out += "; invited by " + std::to_string(inviter) + (mutual ? " (who this player invited)" : "");
   }
   const auto invited =
@@ -76,8 +76,7 @@ std::string RiskSummary(store::Tx& tx, std::int64_t uid, std::int64_t now,
   return out;
 }
 
-void RecordCashoutRisk(store::Tx& tx, std::int64_t cashout_id, std::int64_t uid,
-                       std::int64_t now) {
+void RecordCashoutRisk(store::Tx& tx, std::int64_t cashout_id, std::int64_t uid, std::int64_t now) {
   tx.Exec("INSERT INTO cashout_risk (cashout_id, summary) VALUES (?, ?)",
           {I(cashout_id), RiskSummary(tx, uid, now, cashout_id)});
 }

@@ -55,9 +55,8 @@ TEST(CorePruningTest, OnlyGuestsThatNeverPlayedAndWereNotSeenGo) {
   EXPECT_EQ(core::PruneIdleGuests(server.store(), server.clock().NowSeconds(), retention, 0), 1);
   EXPECT_EQ(Count(server, "SELECT COUNT(*) FROM players WHERE uid = ?", idle.uid), 0);
   for (const char* table : {"devices", "tokens", "active_devices"}) {
-    EXPECT_EQ(Count(server, std::string("SELECT COUNT(*) FROM ") + table + " WHERE uid = ?",
-                    idle.uid),
-              0)
+    EXPECT_EQ(
+        Count(server, std::string("SELECT COUNT(*) FROM ") + table + " WHERE uid = ?", idle.uid), 0)
         << table;
   }
   for (const Player* kept : {&leveled, &rich, &bound, &banned, &inviter, &invitee, &returning}) {

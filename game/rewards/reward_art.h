@@ -28,7 +28,7 @@ inline constexpr const char* kCloseButton = "UI/CloseBtnRed";
 
 // Claw machine.
 inline constexpr const char* kClawCase = "Rewards/CaseButtonBlue";
-inline constexpr const char* kClawFrame = "UI/ClawMachine";
+inline constexpr const char* kClawFrame = "Rewards/MachineButtonPurple";
 inline constexpr const char* kClawPaw = "UI/Claw";
 inline constexpr const char* kClawRope = "Rewards/RopeBarBack";
 inline constexpr const char* kClawBuyButton = "UI/ButtonYellow";
@@ -57,12 +57,12 @@ inline constexpr const char* kTaskSeparator = "Rewards/GroupBarBack";
 
 // The pictures of the reward panels' own (the "UI/" ones are the game's shared look).
 inline constexpr SpritePath kSprites[] = {
-    {kWheelLampOn, 230, 230},      {kWheelSlot, 210, 210},        {kWheelStart, 260, 260},
-    {kWheelGlow, 700, 200},        {kWheelLight, 160, 160},       {kClawCase, 780, 760},
-    {kClawRope, 16, 200},          {kLevelBadge, 64, 44},         {kSignUnSing, 108, 190},
-    {kSignCanSing, 108, 190},      {kSignSuccess, 108, 190},      {kSignUnSingSeven, 200, 190},
-    {kSignCanSingSeven, 200, 190}, {kSignSuccessSeven, 200, 190}, {kTaskDailyBg, 880, 150},
-    {kTaskGameBg, 880, 150},       {kTaskSeparator, 880, 70},
+    {kClawFrame, 900, 1240},      {kWheelLampOn, 230, 230},      {kWheelSlot, 210, 210},
+    {kWheelStart, 260, 260},      {kWheelGlow, 700, 200},        {kWheelLight, 160, 160},
+    {kClawCase, 780, 760},        {kClawRope, 16, 200},          {kLevelBadge, 64, 44},
+    {kSignUnSing, 108, 190},      {kSignCanSing, 108, 190},      {kSignSuccess, 108, 190},
+    {kSignUnSingSeven, 200, 190}, {kSignCanSingSeven, 200, 190}, {kSignSuccessSeven, 200, 190},
+    {kTaskDailyBg, 880, 150},     {kTaskGameBg, 880, 150},       {kTaskSeparator, 880, 70},
 };
 
 }  // namespace game::reward_art

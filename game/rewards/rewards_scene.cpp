@@ -175,7 +175,7 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   auto* wheel = panel.AddComponent<LuckyDraw>();
   wheel->bg = Backdrop(panel, 0.0f);
 
-  KeyLabel(panel, "Title", {0, 760}, {900, 120}, "LuckyDrawTitle", 84, kGold, true);
+  KeyLabel(panel, "Title", {0, 700}, {900, 120}, "LuckyDrawTitle", 84, kGold, true);
 
   GameObject* glow = Node(panel, "GoldsLight", {0, 560}, {700, 200});
   AddImage(*glow, art::kWheelGlow, Color{1.0f, 0.9f, 0.5f, 0.35f});
@@ -285,8 +285,7 @@ ClawMachine* BuildClawMachinePanel(GameObject& panel) {
   AddImage(*body, art::kClawFrame, kPurple);
 
   GameObject* glass = Node(*body, "bg", {0, 40}, {780, 760});
-  // The case lets the machine's window show through.
-  AddImage(*glass, art::kClawCase, Color{0.75f, 0.9f, 1.0f, 1.0f})->SetColor({1, 1, 1, 0.45f});
+  AddImage(*glass, art::kClawCase, Color{0.75f, 0.9f, 1.0f, 1.0f});
   for (const CaseCar& c : kCaseCars) {
     GameObject* picture = Node(*glass, c.name, {c.at.x, c.at.y - 150}, {170, 120});
     picture->AddComponent<engine::Image>();
@@ -430,8 +429,8 @@ TaskManager* BuildTaskPanel(GameObject& panel) {
   BoxTitle(*frame, "TasksTitle");
 
   // The sign-in row: six days and the larger seventh.
-  KeyLabel(*frame, "SignInTitle", {0, 640}, {900, 60}, "SignIn", 40, kBrown, true);
-  GameObject* row = Node(*frame, "SingParent", {0, 500}, {940, 200});
+  KeyLabel(*frame, "SignInTitle", {0, 550}, {900, 60}, "SignIn", 40, kBrown, true);
+  GameObject* row = Node(*frame, "SingParent", {0, 415}, {940, 200});
   for (int day = 1; day <= 7; ++day) {
     const bool seventh = day == 7;
     const float x = seventh ? 375.0f : -420.0f + static_cast<float>(day - 1) * 116.0f;
@@ -452,13 +451,13 @@ TaskManager* BuildTaskPanel(GameObject& panel) {
   }
   manager->SingParent = row;
 
-  KeyLabel(*frame, "TasksHeader", {0, 350}, {900, 60}, "DailyTasks", 40, kBrown, true);
-  GameObject* view = Node(*frame, "List", {0, -220}, {900, 1060});
+  KeyLabel(*frame, "TasksHeader", {0, 275}, {900, 60}, "DailyTasks", 40, kBrown, true);
+  GameObject* view = Node(*frame, "List", {0, -240}, {900, 980});
   view->AddComponent<engine::Image>(nullptr, Color{0, 0, 0, 0.05f});
   view->SetClipChildren(true);
-  GameObject* content = Node(*view, "Content", {0, 0}, {900, 1060});
+  GameObject* content = Node(*view, "Content", {0, 0}, {900, 980});
   content->SetPivot({0.5f, 1.0f});
-  content->SetLocalPosition({0, 530, 0});
+  content->SetLocalPosition({0, 490, 0});
   auto* grid = content->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = kLineSize;
   grid->spacing = {0, 14};

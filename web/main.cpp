@@ -47,7 +47,8 @@
 
 // Waits for the browser's next animation frame (the program is built with ASYNCIFY, so the
 // game's own loops, the driver's included, stay plain loops).
-EM_ASYNC_JS(void, vx_next_frame, (), { await new Promise(function(r) { requestAnimationFrame(r); }); });
+EM_ASYNC_JS(void, vx_next_frame, (),
+            { await new Promise(function(r) { requestAnimationFrame(r); }); });
 
 // A query parameter of the page's address, or "" (a malloc'ed text the caller frees).
 EM_JS(char*, vx_query, (const char* name), {

@@ -1,5 +1,7 @@
 #include "game/numbers/number_extension.h"
 
+#include "engine/float_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -19,9 +21,7 @@ namespace {
 // Shortest round-trip text of a floating value ("12.5", "0.1").
 template <typename T>
 std::string ShortestText(T value) {
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
+  std::string text = engine::ShortestFloatText(value);
   return text == "-0" ? "0" : text;
 }
 

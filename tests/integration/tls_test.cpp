@@ -34,9 +34,8 @@ TEST(Tls, TheGameStartsUpOverHttpsAndRefusesAnUntrustedServer) {
       EXPECT_FALSE(config.protocol.Problem().has_value());
       game::NetworkCommunication::Client(*game.eng).SetCaFile(cert.certificate_file);
       game::CommunicationCenter& c = *game.center;
-      ASSERT_EQ(
-          game.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
-          CommunicateState::Passed)
+      ASSERT_EQ(game.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
+                CommunicateState::Passed)
           << game.Why();
       ASSERT_TRUE(game.store().UserInfo());
       EXPECT_GT(game.store().UserInfo()->uid, 0);
@@ -46,9 +45,8 @@ TEST(Tls, TheGameStartsUpOverHttpsAndRefusesAnUntrustedServer) {
       game::testing::Game game(server, "6f1c2a4e-8b3d-4e5f-9a7b-1c2d3e4f5a71");
       game::NetConfig::Of(*game.eng).protocol.domainName = address;
       game::CommunicationCenter& c = *game.center;
-      EXPECT_NE(
-          game.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
-          CommunicateState::Passed);
+      EXPECT_NE(game.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
+                CommunicateState::Passed);
       EXPECT_FALSE(game.store().UserInfo());
     }
   }

@@ -93,6 +93,12 @@ EM_JS(void, vx_script_done, (int rc), {
   if (Module.onScriptDone) Module.onScriptDone(rc);
 });
 
+// When the main scene first shows, in milliseconds since the page's navigation began.
+EM_JS(void, vx_main_scene_shown, (), {
+  Module.vxMainSceneAt = performance.now();
+  console.log("velotrix: main scene after " + Math.round(Module.vxMainSceneAt) + " ms");
+});
+
 EM_JS(void, vx_main_ready, (), {
   if (Module.onGameStarted) Module.onGameStarted();
 });
@@ -247,9 +253,14 @@ int main() {
 
   FileWatch watch({(data / "settings.json").string(), (data / "device.json").string()});
   bool open = true;
+  bool main_shown = false;
   auto frame = [&] {
     if (!window->PumpEvents(eng)) open = false;
     eng.Frame();
+    if (!main_shown && eng.activeScene() == "MainScene") {
+      main_shown = true;
+      vx_main_scene_shown();
+    }
     engine::RenderTree(eng, renderer);
     window->Present();
     if (watch.Changed()) vx_flush_storage();

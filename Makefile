@@ -4,7 +4,8 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test run server art-sheet bench format format-check clean web run-web test-web
+.PHONY: all setup configure build test run server art-sheet bench fuzz format format-check clean \
+	web run-web test-web
 
 all: build
 

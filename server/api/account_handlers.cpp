@@ -462,24 +462,18 @@ core::Answer AppActivities(core::Context&) {
 }  // namespace
 
 void RegisterAccountHandlers(core::Router& router) {
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONVERSIONINFO), ExchangeView,
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_CONVERSIONINFO, ExchangeView,
              core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION), Exchange,
-             core::kOncePerUuidRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSIONRECORDS), ExchangeLog,
+  router.Add(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION, Exchange, core::kOncePerUuidRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_SEND_CONVERSIONRECORDS, ExchangeLog,
              core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_BANACEOFPAUMENTS_INFO),
-             CashLogHistory, core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_MYWALLET), MyWallet,
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_BANACEOFPAUMENTS_INFO, CashLogHistory,
              core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO), InviteView,
-             core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND), Invite,
-             core::kOncePerUuidRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO), ContactUs,
-             core::kOpenRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO), AppActivities,
-             core::kOpenRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_MYWALLET, MyWallet, core::kPlayerRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO, InviteView, core::kPlayerRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND, Invite, core::kOncePerUuidRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO, ContactUs, core::kOpenRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO, AppActivities, core::kOpenRoute);
 }
 
 void RegisterAccountPages(core::Router& router, const rules::RulesConfig& rules) {

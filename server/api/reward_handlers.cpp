@@ -2,6 +2,7 @@
 // machine. The server decides every outcome and keeps every counter.
 #include <string>
 
+#include "protocol/network_url.h"
 #include "protocol/records.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
@@ -250,17 +251,19 @@ core::Answer ClawPlay(core::Context& ctx) {
 
 }  // namespace
 
+using U = protocol::NetworkCommunicationURL;
+
 void RegisterRewardHandlers(core::Router& router) {
-  router.Add("/roulette/item", WheelItems, core::kPlayerRoute);
-  router.Add("/roulette/getLuckyReward", WheelSpin, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/signView", SignView, core::kPlayerRoute);
-  router.Add("/velotrixReward/sign", Sign, core::kOncePerUuidRoute);
-  router.Add("/velotrixGame/TaskCenter/dailyTaskView", TaskView, core::kPlayerRoute);
-  router.Add("/velotrixGame/TaskCenter/taskReward", TaskReward, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/gameVideoView", VideoView, core::kPlayerRoute);
-  router.Add("/velotrixReward/gameVideoReward", VideoReward, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/grabCarView", ClawView, core::kPlayerRoute);
-  router.Add("/velotrixReward/grabReward", ClawPlay, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GET_TURNTABLEINFO, WheelItems, core::kPlayerRoute);
+  router.Add(U::INTERFACE_TURNTABLE, WheelSpin, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GET_SIGNINFO, SignView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_SIGNIN, Sign, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GETTASkINFO, TaskView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_GETTASkREWARD, TaskReward, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GAMEWATCHVIDOINFO, VideoView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_SEND_FINISH_VIDEOREWARD, VideoReward, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_CLAWMACHINEINFO, ClawView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_USECLAWMACHINE, ClawPlay, core::kOncePerUuidRoute);
 }
 
 }  // namespace server::api

@@ -106,9 +106,10 @@ BENCHMARK(BM_EngineFrame)->Repetitions(9)->ReportAggregatesOnly(true);
 void BM_EngineFrameWithHeadlessDraw(benchmark::State& state) {
   Scene scene;
   engine::HeadlessRenderer renderer;
+  engine::DrawList list;
   for (auto _ : state) {
     scene.world.Tick(1.0 / 60.0);
-    engine::RenderTree(scene.world, renderer);
+    engine::RenderTree(scene.world, renderer, list);
   }
   benchmark::DoNotOptimize(renderer.drawCalls());
 }

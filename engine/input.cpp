@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/engine.h"
+#include "engine/render.h"
 
 namespace engine {
 
@@ -77,9 +78,18 @@ bool IsTargetAt(const GameObject& o, Vec2 p) {
   return false;
 }
 
+// Whether a mask of the object hides its descendants at p (engine/render.h).
+bool MaskHidesAt(const GameObject& o, Vec2 p) {
+  for (Component* c : o.components()) {
+    if (!c->enabled()) continue;
+    if (auto* m = dynamic_cast<IMask*>(c); m && m->HidesInputAt(p)) return true;
+  }
+  return false;
+}
+
 GameObject* HitIn(GameObject& o, Vec2 p) {
   if (!o.activeSelf() || o.destroyed()) return nullptr;
-  if (!o.clipChildren() || o.WorldRect().Contains(p)) {
+  if ((!o.clipChildren() || o.WorldRect().Contains(p)) && !MaskHidesAt(o, p)) {
     for (std::size_t i = o.childCount(); i-- > 0;) {
       if (GameObject* hit = HitIn(*o.GetChild(i), p)) return hit;
     }

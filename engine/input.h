@@ -14,7 +14,8 @@
 //   - an enabled BoxCollider2D containing the point, or
 //   - an enabled component implementing IPointerHandler whose RaycastTarget() is true, with the
 //     point inside the object's world rect.
-// Ancestors with clipChildren() hide the parts of descendants outside their rect.
+// Ancestors with clipChildren() hide the parts of descendants outside their rect, and
+// ancestors with a mask (IMask, engine/render.h) those the mask hides.
 // IPointerHandler events go to the nearest handler on the target or its ancestors whose
 // Handles(kind) is true (a label over a button lets the button take the click). Collider
 // targets also get the Component::OnMouse* callbacks on all their components.

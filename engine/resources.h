@@ -43,10 +43,24 @@ struct Pixels {
   }
 };
 
+// The fixed edges of a nine-slice picture (canvas pixels at the sprite's natural size): the
+// corners keep their size, the edges stretch along their side, the centre both ways.
+struct Borders {
+  float left = 0.0f;
+  float bottom = 0.0f;
+  float right = 0.0f;
+  float top = 0.0f;
+
+  constexpr bool operator==(const Borders&) const = default;
+  constexpr bool any() const { return left > 0 || bottom > 0 || right > 0 || top > 0; }
+};
+
 struct Sprite {
   std::string name;
   // The natural size in canvas pixels (an image shown at its native size).
   Vec2 size{};
+  // The nine-slice borders used when an image draws the sprite sliced.
+  Borders border;
   // The picture, by the first one set: a file, encoded bytes, or decoded pixels.
   std::string file;
   std::shared_ptr<const std::vector<std::uint8_t>> encoded;

@@ -52,6 +52,25 @@ void Image::SetFillAmount(float f) {
 
 void Image::Render(RenderContext& context) const {
   const GameObject& o = gameObject();
+  if (type == ImageType::Sliced && sprite_ && sprite_->border.any()) {
+    NineSliceCommand n;
+    n.object = &o;
+    n.sprite = sprite_;
+    n.rect = o.WorldRect();
+    n.rotation = o.rotation();
+    n.pivot = o.pivot();
+    n.color = color_;
+    n.color.a *= context.alpha;
+    const Vec3 s = o.lossyScale();
+    const float sx = std::fabs(s.x), sy = std::fabs(s.y);
+    const Borders& b = sprite_->border;
+    n.border = {b.left * sx, b.bottom * sy, b.right * sx, b.top * sy};
+    n.fillCenter = fillCenter;
+    n.clip = context.clip;
+    if (n.color.a <= 0.0f) return;
+    context.list.Add(std::move(n));
+    return;
+  }
   ImageCommand c;
   c.object = &o;
   c.sprite = sprite_;
@@ -64,7 +83,7 @@ void Image::Render(RenderContext& context) const {
   c.preserveAspect = preserveAspect;
   c.clip = context.clip;
   if (c.color.a <= 0.0f || c.fillAmount <= 0.0f) return;  // nothing to see
-  context.backend.DrawImage(c);
+  context.list.Add(std::move(c));
 }
 
 bool Image::RaycastTarget() const {
@@ -89,9 +108,20 @@ void Text::Render(RenderContext& context) const {
   c.alignment = alignment;
   c.bold = bold;
   c.wrap = wrap;
+  const float scale = std::fabs(s.y);
+  if (outline) {
+    c.outline = *outline;
+    c.outline->color.a *= context.alpha;
+    c.outline->width *= scale;
+  }
+  if (shadow) {
+    c.shadow = *shadow;
+    c.shadow->color.a *= context.alpha;
+    c.shadow->offset = {shadow->offset.x * std::fabs(s.x), shadow->offset.y * scale};
+  }
   c.clip = context.clip;
   if (c.color.a <= 0.0f) return;
-  context.backend.DrawText(c);
+  context.list.Add(std::move(c));
 }
 
 // ---- Selectable ----

@@ -22,6 +22,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -85,6 +86,11 @@ class EventList {
   Id next_ = 1;
 };
 
+enum class ImageType {
+  Simple,  // the picture stretched over the rect
+  Sliced,  // nine-slice: the sprite's borders keep their size (times the world scale)
+};
+
 // A picture (or a flat rectangle) filling the object's rect.
 class Image : public Cloneable<Image>, public IRenderable, public IColored, public IPointerHandler {
  public:
@@ -105,6 +111,10 @@ class Image : public Cloneable<Image>, public IRenderable, public IColored, publ
   float fillAmount() const { return fill_amount_; }
   void SetFillAmount(float f);
   bool preserveAspect = false;
+  // Sliced draws a nine-slice picture (a panel, a button) when the sprite has borders;
+  // fillCenter false leaves its middle empty. Fill amount and aspect do not apply then.
+  ImageType type = ImageType::Simple;
+  bool fillCenter = true;
   // Whether the image stops pointer presses (true by default).
   bool raycastTarget = true;
 
@@ -136,6 +146,9 @@ class Text : public Cloneable<Text>, public IRenderable, public IColored, public
   TextAlignment alignment = TextAlignment::MiddleCenter;
   bool bold = false;
   bool wrap = true;
+  // Effects drawn with the glyphs; their widths and offsets scale with the object.
+  std::optional<TextOutline> outline;
+  std::optional<TextShadow> shadow;
   // Labels let presses through by default.
   bool raycastTarget = false;
 

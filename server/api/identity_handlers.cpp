@@ -21,8 +21,6 @@ namespace {
 struct Texts {
   rules::LocalText no_device{"无法识别设备，请重新启动游戏。",
                              "The device could not be identified. Please restart the game."};
-  rules::LocalText session{"登录已失效，请重新启动游戏。",
-                           "Your session is no longer valid. Please restart the game."};
   rules::LocalText banned{"该账号已被封禁。", "This account has been banned."};
   rules::LocalText unproven{"账号验证失败，请重新登录。",
                             "The account could not be verified. Please sign in again."};
@@ -37,7 +35,8 @@ const Texts& T() {
 // The device id of the start-up's "device" text, or absent when it is missing or malformed.
 std::optional<std::string> DeviceId(const Context& ctx) {
   auto device = protocol::FindFormField(ctx.form, "device");
-  if (!device || device->size() > 8192 || core::JsonDepth(*device) > core::kMaxJsonDepth) {
+  if (!device || device->size() > 8192 || device->find('\0') != std::string::npos ||
+      core::JsonDepth(*device) > core::kMaxJsonDepth) {
     return std::nullopt;
   }
   const auto j = nlohmann::json::parse(*device, nullptr, false);
@@ -116,10 +115,12 @@ Answer Login(Context& ctx) {
   }
 
   // The caller must hold the token of the uid it names.
-  auto owner = core::FindTokenOwner(ctx.tx, ctx.token);
+  const auto check =
+      core::CheckAccessToken(ctx.tx, ctx.token, uid, ctx.now, ctx.settings.token_lifetime_seconds);
+  const auto* owner = &check.owner;
   auto players = ctx.players();
-  auto caller = owner && owner->uid == uid ? players.Find(uid) : std::nullopt;
-  if (!caller) return Answer::Refuse(9, ctx.Text(T().session));
+  auto caller = check.valid() ? players.Find(uid) : std::nullopt;
+  if (!caller) return Answer::Refuse(9, ctx.Text(check.RefusalText()));
   if (caller->banned) {
     Answer a = Answer::Refuse(9, ctx.Text(T().banned));
     a.data = {{"loginState", 2}};

@@ -152,7 +152,49 @@ std::string IssueAccessToken(store::Tx& tx, std::int64_t uid, const std::string&
   tx.Exec("DELETE FROM tokens WHERE device_id = ?", {device_id});
   tx.Exec("INSERT INTO tokens (token_hash, uid, device_id, created_at) VALUES (?, ?, ?, ?)",
           {Sha256Hex(token), I(uid), device_id, I(now)});
+  tx.Exec(
+      "INSERT INTO active_devices (uid, device_id, since) VALUES (?, ?, ?) "
+      "ON CONFLICT (uid) DO UPDATE SET device_id = excluded.device_id, since = excluded.since",
+      {I(uid), device_id, I(now)});
   return token;
+}
+
+const rules::LocalText& TokenCheck::RefusalText() const {
+  static const rules::LocalText kSession{
+      "登录已失效，请重新启动游戏。", "Your session is no longer valid. Please restart the game."};
+  static const rules::LocalText kExpired{"登录已过期，请重新启动游戏。",
+                                         "Your session has expired. Please restart the game."};
+  static const rules::LocalText kOtherDevice{"此账号正在另一台设备上游戏。",
+                                             "This account is now playing on another device."};
+  switch (state) {
+    case State::kExpired:
+      return kExpired;
+    case State::kOtherDevice:
+      return kOtherDevice;
+    default:
+      return kSession;
+  }
+}
+
+TokenCheck CheckAccessToken(store::Tx& tx, std::string_view token, std::int64_t uid,
+                            std::int64_t now, std::int64_t lifetime_seconds) {
+  TokenCheck check;
+  if (token.empty() || token.size() > 256) return check;
+  auto row = tx.QueryOne(
+      "SELECT t.uid, t.device_id, t.created_at, a.device_id FROM tokens t "
+      "LEFT JOIN active_devices a ON a.uid = t.uid WHERE t.token_hash = ?",
+      {Sha256Hex(token)});
+  if (!row || row->Int(0) != uid) return check;
+  check.owner = TokenOwner{row->Int(0), row->Text(1)};
+  if (now - row->Int(2) >= lifetime_seconds) {
+    check.state = TokenCheck::State::kExpired;
+  } else if (!row->IsNull(3) && row->Text(3) != check.owner.device_id) {
+    // Another device of the same player has started since: only that one may act.
+    check.state = TokenCheck::State::kOtherDevice;
+  } else {
+    check.state = TokenCheck::State::kValid;
+  }
+  return check;
 }
 
 std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token) {

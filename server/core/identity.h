@@ -11,6 +11,7 @@
 
 #include "server/core/clock.h"
 #include "server/core/settings.h"
+#include "server/rules/local_text.h"
 #include "server/store/store.h"
 
 namespace server::core {
@@ -25,7 +26,8 @@ std::optional<std::string> Base64UrlDecode(std::string_view text);
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
 // Issues a new access token for the device's player: any earlier token of that device stops
-// working. Only the token's hash is stored. Returns the token.
+// working, and this device becomes the player's active device (the one whose requests may
+// change its state). Only the token's hash is stored. Returns the token.
 std::string IssueAccessToken(store::Tx& tx, std::int64_t uid, const std::string& device_id,
                              std::int64_t now);
 
@@ -35,6 +37,19 @@ struct TokenOwner {
   std::string device_id;
 };
 std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token);
+
+// Whether `token` may act for player `uid` at `now`: it must be that player's token, younger
+// than `lifetime_seconds`, and of the device of the player's latest start-up.
+struct TokenCheck {
+  enum class State { kValid, kUnknown, kExpired, kOtherDevice };
+  State state = State::kUnknown;
+  TokenOwner owner;  // filled unless kUnknown
+  bool valid() const { return state == State::kValid; }
+  // What the player is told (with code 9) when the token may not act.
+  const rules::LocalText& RefusalText() const;
+};
+TokenCheck CheckAccessToken(store::Tx& tx, std::string_view token, std::int64_t uid,
+                            std::int64_t now, std::int64_t lifetime_seconds);
 
 // The secret named `name` kept in the store: created at random (32 bytes, hexadecimal) the
 // first time it is asked for, the same for every later caller and every server instance on

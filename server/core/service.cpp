@@ -14,6 +14,7 @@
 #include "protocol/form.h"
 #include "server/api/account_pages.h"
 #include "server/api/handlers.h"
+#include "server/api/idp_authorize.h"
 #include "server/api/payment_code.h"
 #include "server/core/identity.h"
 #include "server/core/metrics.h"
@@ -84,6 +85,21 @@ std::optional<std::string> QueryValue(std::string_view query, std::string_view n
     return protocol::FormUnescape(piece.substr(eq + 1));
   }
   return std::nullopt;
+}
+
+// True when a text anywhere in `value` (a member name included) holds a NUL byte.
+bool HoldsNul(const nlohmann::json& value) {
+  if (value.is_string()) return value.get_ref<const std::string&>().find('\0') != std::string::npos;
+  if (value.is_object()) {
+    for (const auto& [key, member] : value.items()) {
+      if (key.find('\0') != std::string::npos || HoldsNul(member)) return true;
+    }
+  } else if (value.is_array()) {
+    for (const auto& element : value) {
+      if (HoldsNul(element)) return true;
+    }
+  }
+  return false;
 }
 
 // Thrown inside a transaction to undo it after the answer has been captured.
@@ -263,6 +279,22 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
     if (request.method != "POST") return Plain(405, "sign in with POST");
     return HandleSignIn(request);
   }
+  if (path == api::kAuthorizePath || path == api::kTokenPath) {
+    // The browser sign-in shares the sign-in's limit per address.
+    label = std::string(path);
+    const bool token = path == api::kTokenPath;
+    if (request.method != "POST" && (token || !get)) return Plain(405, "method not allowed");
+    if (request.method == "POST" && !limits_->Allow("s" + request.peer, clock_->NowMillis(),
+                                                    config_.server.address_rate_limit_per_minute,
+                                                    config_.server.address_rate_limit_burst)) {
+      return Plain(429, "too many requests; slow down");
+    }
+    if (token) {
+      return api::TokenExchange(request, *store_, *identity_, config_.server.idp_token_ttl_seconds,
+                                clock_->NowSeconds());
+    }
+    return api::AuthorizePage(request, query, *store_, *identity_, clock_->NowSeconds());
+  }
   if (path == "/idp/me") {
     label = "/idp/me";
     if (!get) return Plain(405, "read the profile with GET");
@@ -300,11 +332,19 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   if (!param) return Plain(400, "the form has no \"param\" field");
   auto text = protocol::AESEncryption::TryDecrypt(config_.server.aes_key, *param, &error);
   if (!text) return Plain(400, "\"param\" cannot be decrypted: " + error);
+  // The JSON reader stops at a NUL byte as at the end of the text: what follows one would be
+  // ignored, so such a text is not exactly one JSON value.
+  if (text->find('\0') != std::string::npos) {
+    return Plain(400, "\"param\" is not exactly one JSON value (it holds a NUL byte)");
+  }
   if (JsonDepth(*text) > kMaxJsonDepth) return Plain(400, "\"param\" nests too deeply");
   const nlohmann::json request = nlohmann::json::parse(*text, nullptr, false);
   if (request.is_discarded() || !request.is_object()) {
     return Plain(400, "\"param\" is not a JSON object");
   }
+  // Members that carry JSON texts of their own (the board, the shop, "userInfo") are read the
+  // same way: a NUL byte in any text of the request is refused.
+  if (HoldsNul(request)) return Plain(400, "a text of the request holds a NUL byte");
 
   const std::int64_t now_ms = clock_->NowMillis();
   const std::string token = http.Header("Token").value_or("");
@@ -373,10 +413,12 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   try {
     store_->Transact([&](store::Tx& tx) {
       if (uid != 0) {
-        auto owner = FindTokenOwner(tx, token);
-        auto player = owner && owner->uid == uid ? Players(tx).Find(uid) : std::nullopt;
+        const auto check =
+            CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
+        auto player = check.valid() ? Players(tx).Find(uid) : std::nullopt;
         if (!player) {
-          answer_text = protocol::WriteAnswer(protocol::kQuitCode, kTexts.session.In(language));
+          answer_text =
+              protocol::WriteAnswer(protocol::kQuitCode, check.RefusalText().In(language));
           return;
         }
         if (player->banned) {
@@ -425,9 +467,10 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
 }
 
 Reply Service::HandleSignIn(const IncomingRequest& request) {
-  const auto body = JsonDepth(request.body) > kMaxJsonDepth
-                        ? nlohmann::json(nullptr)
-                        : nlohmann::json::parse(request.body, nullptr, false);
+  const auto body =
+      JsonDepth(request.body) > kMaxJsonDepth || request.body.find('\0') != std::string::npos
+          ? nlohmann::json(nullptr)
+          : nlohmann::json::parse(request.body, nullptr, false);
   if (body.is_discarded() || !body.is_object() || !body.contains("name") ||
       !body["name"].is_string() || !body.contains("password") || !body["password"].is_string()) {
     return Plain(400, "expected a JSON object {\"name\", \"password\"} of two texts");

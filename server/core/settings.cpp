@@ -111,6 +111,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Int("rate_limit_burst", s.rate_limit_burst, 1, 1000000);
     r.Int("address_rate_limit_per_minute", s.address_rate_limit_per_minute, 1, 10000000);
     r.Int("address_rate_limit_burst", s.address_rate_limit_burst, 1, 10000000);
+    r.Int("token_lifetime_seconds", s.token_lifetime_seconds, 3600, 365 * 86400);
     r.Finish();
   }
   if (const auto* t = Table(root, "identity")) {
@@ -239,7 +240,10 @@ std::string DefaultConfigToml() {
     << "rate_limit_burst = " << s.rate_limit_burst << "\n"
     << "# The same for requests without a player (start-up, sign-in), per remote address.\n"
     << "address_rate_limit_per_minute = " << s.address_rate_limit_per_minute << "\n"
-    << "address_rate_limit_burst = " << s.address_rate_limit_burst << "\n\n"
+    << "address_rate_limit_burst = " << s.address_rate_limit_burst << "\n"
+    << "# Seconds an access token stays valid; every start-up issues a new one. A game left\n"
+    << "# open longer than this meets \"session no longer valid\" once and starts again.\n"
+    << "token_lifetime_seconds = " << s.token_lifetime_seconds << "\n\n"
     << "[identity]\n"
     << "# The key that signs the sign-in proofs of /idp/signin (at least 16 characters).\n"
     << "# Empty: the server creates a random secret on first start and keeps it with the store,\n"

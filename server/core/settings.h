@@ -38,6 +38,10 @@ struct ServerSettings {
   // players may share one address.
   int address_rate_limit_per_minute = 1200;
   int address_rate_limit_burst = 300;
+  // Seconds an access token stays valid after the start-up that issued it; every start-up
+  // issues a new one. Well above any play session: a game left open longer meets code 9 once
+  // and starts again.
+  int token_lifetime_seconds = 7 * 86400;
 
   // [identity]
   // HMAC key of the sign-in proofs. Empty: a random secret created on first start and kept

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "server/api/handlers.h"
+#include "server/api/idp_authorize.h"
 
 namespace server::api {
 
@@ -102,6 +103,14 @@ std::vector<store::Migration> CoreMigrations() {
            "UPDATE idp_accounts SET public_id = CAST(id AS TEXT)",
            "CREATE UNIQUE INDEX idp_accounts_public_id ON idp_accounts(public_id)",
        }},
+      {22,
+       "the device of each player's latest start-up",
+       {
+           "CREATE TABLE active_devices ("
+           " uid BIGINT PRIMARY KEY REFERENCES players(uid),"
+           " device_id TEXT NOT NULL,"
+           " since BIGINT NOT NULL)",
+       }},
   };
 }
 
@@ -109,6 +118,7 @@ std::vector<store::Migration> AllMigrations() {
   std::vector<store::Migration> all = CoreMigrations();
   for (auto& m : RulesMigrations()) all.push_back(std::move(m));
   for (auto& m : AccountMigrations()) all.push_back(std::move(m));
+  for (auto& m : AuthorizeMigrations()) all.push_back(std::move(m));
   std::sort(all.begin(), all.end(),
             [](const auto& a, const auto& b) { return a.version < b.version; });
   return all;

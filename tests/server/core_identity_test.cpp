@@ -55,6 +55,8 @@ TEST(CoreIdentityTest, StartUpRefusesAMissingOrMalformedDevice) {
           {"no deviceId", {{"device", R"({"os":"Linux"})"}}},
           {"deviceId not a text", {{"device", R"({"deviceId":12})"}}},
           {"deviceId not a GUID", {{"device", R"({"deviceId":"abc"})"}}},
+          {"text after a NUL byte",
+           {{"device", DeviceText(server.NewGuid()) + std::string("\0{\"deviceId\":1}", 15)}}},
       };
   for (const auto& [name, fields] : cases) {
     auto reply = server.Post("/comm/appstart", {{"languageCode", 1}}, {}, fields);
@@ -382,5 +384,82 @@ TEST(CoreIdentityTest, LoginBindsTheAccountAndMovesAnotherDeviceToItsPlayer) {
   EXPECT_EQ(Login(server, impostor, account.id, account.token).code(), 9);
 }
 
+// ---- One active device per player, and tokens that expire ----
+
+// A board text with one car, members in the game's order (the order the server stores).
+std::string BoardWithCar(int index) {
+  return R"({"listCars":[{"index":)" + std::to_string(index) +
+         R"(,"parkingIndex":0}],"listBoxes":[]})";
+}
+
+json SaveOf(const std::string& board) {
+  return {{"gameInfo", board},    {"goodsInfo", nullptr}, {"useCarId", -1}, {"coin", "100"},
+          {"earningsSpeed", "0"}, {"speedCountDown", 0},  {"boxNum", 0}};
+}
+
+std::string StoredBoard(TestServer& server, std::int64_t uid) {
+  return store::TransactValue(
+      server.store(), [&](store::Tx& tx) { return core::Players(tx).Find(uid)->game_info; });
+}
+
+TEST(CoreIdentityTest, OnlyTheDeviceOfTheLatestStartUpChangesTheAccountsPlayer) {
+  TestServer server;
+  // The account is played on a phone, then also on a tablet, which starts as that player.
+  const Player phone = server.StartUp();
+  const Account account = SignIn(server, "kate", "password1");
+  ASSERT_EQ(Login(server, phone, account.id, account.token).code(), 1);
+  const Player tablet_guest = server.StartUp();
+  ASSERT_EQ(Login(server, tablet_guest, account.id, account.token).code(), 1);
+  const Player tablet = server.StartUp(tablet_guest.device_id);
+  ASSERT_EQ(tablet.uid, phone.uid);
+
+  const std::string newer = BoardWithCar(5);
+  ASSERT_EQ(server.Call(tablet, "/velotrixGame/saveGameInfo", SaveOf(newer)).code(), 1);
+  // The phone, still open, saves its older board: refused with a clear message in the
+  // player's language, and the tablet's board stays.
+  for (const auto& [language, text] : std::vector<std::pair<int, std::string>>{
+           {1, "This account is now playing on another device."},
+           {0, "此账号正在另一台设备上游戏。"}}) {
+    json save = SaveOf(BoardWithCar(1));
+    save["languageCode"] = language;
+    auto refused = server.Call(phone, "/velotrixGame/saveGameInfo", save);
+    EXPECT_EQ(refused.code(), 9) << refused.body;
+    EXPECT_EQ(refused.msg(), text);
+  }
+  EXPECT_EQ(server.Call(phone, "/velotrixGame/userGameInfo").code(), 9);
+  EXPECT_EQ(Login(server, phone, account.id, account.token).code(), 9);
+  EXPECT_EQ(StoredBoard(server, phone.uid), newer);
+
+  // The phone's next start-up takes the account back: now the tablet is the older device.
+  const Player phone_again = server.StartUp(phone.device_id);
+  ASSERT_EQ(phone_again.uid, phone.uid);
+  auto loaded = server.Call(phone_again, "/velotrixGame/userGameInfo");
+  EXPECT_EQ(loaded.data()["gameInfo"], newer);
+  EXPECT_EQ(server.Call(tablet, "/velotrixGame/saveGameInfo", SaveOf(BoardWithCar(0))).code(), 9);
+  EXPECT_EQ(server.Call(phone_again, "/velotrixGame/saveGameInfo", SaveOf(BoardWithCar(6))).code(),
+            1);
+  EXPECT_EQ(StoredBoard(server, phone.uid), BoardWithCar(6));
+}
+
+TEST(CoreIdentityTest, AccessTokensExpireAndEveryStartUpRenewsThem) {
+  TestServer server;
+  const std::int64_t lifetime = server.config().server.token_lifetime_seconds;
+  EXPECT_GE(lifetime, 24 * 3600) << "well above a long play session";
+  const Player p = server.StartUp();
+  server.clock().AdvanceSeconds(lifetime - 1);
+  EXPECT_EQ(server.Call(p, "/velotrixGame/userGameInfo").code(), 1);
+  server.clock().AdvanceSeconds(1);
+  auto expired = server.Call(p, "/velotrixGame/userGameInfo");
+  EXPECT_EQ(expired.code(), 9);
+  EXPECT_EQ(expired.msg(), "Your session has expired. Please restart the game.");
+  const Account account = SignIn(server, "liam", "password1");
+  EXPECT_EQ(Login(server, p, account.id, account.token).code(), 9);
+
+  // A stolen token is of no use after its lifetime; the owner's start-up gets a fresh one.
+  const Player renewed = server.StartUp(p.device_id);
+  EXPECT_EQ(renewed.uid, p.uid);
+  server.clock().AdvanceSeconds(lifetime - 1);
+  EXPECT_EQ(server.Call(renewed, "/velotrixGame/userGameInfo").code(), 1);
+}
 }  // namespace
 }  // namespace server::testing

@@ -91,6 +91,13 @@ TEST(CorePipelineTest, BadInputGetsHttp400WithOneLineAndChangesNothing) {
        Param("0123456789abcdef", json{{"uid", p.uid}, {"uuid", uuid}}.dump())},
       {"not JSON", "/test/claim", Param(key, "uid=1")},
       {"JSON but not an object", "/test/claim", Param(key, "[1,2]")},
+      {"text after a NUL byte", "/test/claim",
+       Param(key, json{{"uid", p.uid}, {"uuid", uuid}}.dump() + std::string("\0garbage", 8))},
+      {"a second object after a NUL byte", "/test/claim",
+       Param(key, json{{"uid", p.uid}, {"uuid", uuid}}.dump() +
+                      std::string("\0{\"isDouble\":true", 17))},
+      {"a NUL byte inside a member's text", "/test/claim",
+       request({{"note", std::string("{\"a\":1}\0{\"b\":2}", 15)}})},
       {"nested too deeply", "/test/claim",
        Param(key, R"({"uid":1,"x":)" + std::string(12000, '[') + std::string(12000, ']') + "}")},
       {"uid missing", "/test/claim", request({{"uid", nullptr}})},

@@ -1,0 +1,31 @@
+#include "game/platform/attribution.h"
+
+#include "game/net/communication_center.h"
+
+namespace game {
+
+void AttributionReceiver::Start() {
+  engine().Log(std::string("attribution: started for ") + appID + (isDebug ? " (debug)" : "") +
+               (getConversionData ? ", receiving the attribution" : ", without a receiver"));
+  if (!getConversionData) return;
+  const std::string text = AttributionSettings::Of(engine()).desktopText;
+  if (!text.empty()) onConversionDataSuccess(text);
+}
+
+void AttributionReceiver::onConversionDataSuccess(const std::string& conversionData) {
+  auto& center = CommunicationCenter::Instance(engine());
+  center.conversionData = conversionData;
+  if (conversionData.empty()) return;
+  engine().Log("attribution: received " + conversionData);
+  center.SendAppsFlyerInfoEventToServer(conversionData);
+}
+
+void AttributionReceiver::onConversionDataFail(const std::string& error) {
+  engine().Log("attribution: failed: " + error);
+}
+
+void AttributionReceiver::onAppOpenAttribution(const std::string&) {}
+
+void AttributionReceiver::onAppOpenAttributionFailure(const std::string&) {}
+
+}  // namespace game

@@ -1,0 +1,279 @@
+// Music and sounds, the settings panel with its two switches and the language choice.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/localization.h"
+#include "engine/settings.h"
+#include "engine/ui.h"
+#include "game/ui/localized_text.h"
+#include "game/ui/music_manager.h"
+#include "game/ui/set_panel.h"
+#include "support/ui_world.h"
+
+namespace game {
+namespace {
+
+using testing::TempDir;
+using testing::UiWorld;
+
+MusicManager& StartedMusic(UiWorld& world) {
+  MusicManager& music = MusicManager::Instance(*world.eng);
+  world.Frame();  // Start: the background music
+  return music;
+}
+
+TEST(MusicManagerTest, FirstStartHasMusicAndSoundsOnAndPlaysTheBackgroundLoop) {
+  UiWorld world;
+  MusicManager& music = StartedMusic(world);
+  EXPECT_FALSE(music.musicMuted);
+  EXPECT_FALSE(music.soundMuted());
+  EXPECT_EQ(music.music.clipPath, "Sounds/Bg");
+  EXPECT_TRUE(music.music.loop);
+  EXPECT_TRUE(music.music.playing);
+  EXPECT_FALSE(music.music.mute);
+  for (const AudioPlayer& p : music.sounds) EXPECT_FALSE(p.mute);
+
+  music.playUpSpeedBg();
+  EXPECT_EQ(music.music.clipPath, "Sounds/UpSpeed");
+  EXPECT_TRUE(music.music.loop);
+  music.stop_music();
+  EXPECT_FALSE(music.music.playing);
+  EXPECT_TRUE(music.music.clipPath.empty());
+}
+
+TEST(MusicManagerTest, SwitchesAreStoredAndTheNextStartBeginsMuted) {
+  TempDir dir;
+  const auto file = dir.path() / "settings.json";
+  {
+    UiWorld world(file);
+    MusicManager& music = StartedMusic(world);
+    music.set_music_mute(true);
+    music.set_sound_mute(true);
+    EXPECT_TRUE(music.musicMuted);
+    EXPECT_TRUE(music.soundMuted);
+    EXPECT_TRUE(music.music.mute);
+    EXPECT_TRUE(music.music.playing);  // muted players keep running silently
+    for (const AudioPlayer& p : music.sounds) EXPECT_TRUE(p.mute);
+  }
+  {
+    engine::Settings stored(engine::Settings::Options{file, true, [](std::string_view) {}});
+    EXPECT_EQ(stored.GetInt("music_muted", -1), 1);
+    EXPECT_EQ(stored.GetInt("sound_muted", -1), 1);
+  }
+  {
+    UiWorld world(file);
+    MusicManager& music = StartedMusic(world);
+    EXPECT_TRUE(music.musicMuted);
+    EXPECT_TRUE(music.soundMuted);
+    EXPECT_TRUE(music.music.mute);
+    const int slot = music.play_sound("Sounds/Click", false, 1.0f);
+    EXPECT_TRUE(music.sounds[static_cast<std::size_t>(slot)].mute);
+    music.set_sound_mute(false);
+    EXPECT_EQ(world.eng->Service<engine::Settings>().GetInt("sound_muted", -1), 0);
+    EXPECT_FALSE(music.sounds[static_cast<std::size_t>(slot)].mute);
+    EXPECT_TRUE(music.music.mute);
+  }
+}
+
+TEST(MusicManagerTest, TheRingUsesItsEightSlotsInTurn) {
+  UiWorld world;
+  MusicManager& music = StartedMusic(world);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(music.play_sound("Sounds/Click", false, 1.0f), i);
+  // The ninth sound cuts off the oldest.
+  EXPECT_EQ(music.play_sound("Sounds/Merage", false, 0.5f), 0);
+  EXPECT_EQ(music.sounds[0].clipPath, "Sounds/Merage");
+  EXPECT_FLOAT_EQ(music.sounds[0].volume, 0.5f);
+  EXPECT_EQ(music.now_soundid, 1);
+
+  music.stop_sound(-1);
+  music.stop_sound(8);
+  for (const AudioPlayer& p : music.sounds) EXPECT_TRUE(p.playing);
+  music.stop_sound(3);
+  EXPECT_FALSE(music.sounds[3].playing);
+  EXPECT_TRUE(music.sounds[3].clipPath.empty());
+  music.stop_all_sounds();
+  for (const AudioPlayer& p : music.sounds) EXPECT_FALSE(p.playing);
+}
+
+TEST(MusicManagerTest, RainLoopsOnItsSlotUntilEightOtherSoundsReplaceIt) {
+  UiWorld world;
+  MusicManager& music = StartedMusic(world);
+  EXPECT_EQ(music.RainSound, -1);
+  music.StopRainSound();  // no rain yet: nothing to stop
+  music.playClickSound();
+  music.playRainSound();
+  ASSERT_EQ(music.RainSound, 1);
+  EXPECT_EQ(music.sounds[1].clipPath, "Sounds/Rain");
+  EXPECT_TRUE(music.sounds[1].loop);
+  for (int i = 0; i < 8; ++i) music.playBuyCarSound();
+  EXPECT_EQ(music.sounds[1].clipPath, "Sounds/BuyCar");
+  EXPECT_FALSE(music.sounds[1].loop);
+  // A later stop of the rain's slot stops whatever plays there now.
+  music.StopRainSound();
+  EXPECT_FALSE(music.sounds[1].playing);
+  EXPECT_TRUE(music.sounds[2].playing);
+}
+
+TEST(MusicManagerTest, NamedSoundsPlayTheirClips) {
+  UiWorld world;
+  MusicManager& music = StartedMusic(world);
+  struct Case {
+    void (MusicManager::*play)();
+    const char* path;
+    float volume;
+  };
+  const Case cases[] = {
+      {&MusicManager::playClickSound, "Sounds/Click", 1},
+      {&MusicManager::playBuyCarSound, "Sounds/BuyCar", 1},
+      {&MusicManager::playGetRewardSound, "Sounds/GetReward", 1},
+      {&MusicManager::playGetRewardLuckBoxSound, "Sounds/GetRewardLuckBox", 1},
+      {&MusicManager::playLuckDrawTurningSound, "Sounds/LuckDrawTurning", 1},
+      {&MusicManager::playMerageNewCarSound, "Sounds/MerageNewCar", 1},
+      {&MusicManager::playMerageSound, "Sounds/Merage", 1},
+      {&MusicManager::playOfflineRevenueSound, "Sounds/OfflineRevenue", 1},
+      {&MusicManager::playDeleteSound, "Sounds/Delete", 1},
+      {&MusicManager::playEarnCoinSound, "Sounds/EarnCoin", 0.3f},
+      {&MusicManager::playReceiveCoins_GoldsSound, "Sounds/ReceiveCoins_Golds", 1},
+      {&MusicManager::playLuckBoxInsCarAniSound, "Sounds/LuckBoxInsCarAni", 1},
+      {&MusicManager::playAllCarUpLevelSound, "Sounds/AllCarUpLevel", 1},
+      {&MusicManager::playOpenBoxSound, "Sounds/OpenBox", 1},
+      {&MusicManager::playInsGiftBoxSound, "Sounds/InsGiftBox", 1},
+  };
+  for (const Case& c : cases) {
+    const int slot = music.now_soundid;
+    (music.*c.play)();
+    const AudioPlayer& p = music.sounds[static_cast<std::size_t>(slot)];
+    EXPECT_EQ(p.clipPath, c.path);
+    EXPECT_FALSE(p.loop) << c.path;
+    EXPECT_FLOAT_EQ(p.volume, c.volume) << c.path;
+  }
+}
+
+// ---- the settings panel ----
+
+class SetPanelTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Build(); }
+
+  void Build() {
+    world = std::make_unique<UiWorld>(dir.path() / "settings.json");
+    auto& table = world->eng->Service<engine::Localization>();
+    table.SetTable("English", {{"Settings", "Settings"}, {"Music", "Music"}});
+    table.SetTable("Chinese", {{"Settings", "设置"}, {"Music", "音乐"}});
+    music = &MusicManager::Instance(*world->eng);
+    panelObject = world->eng->CreateObject("SetPanel");
+    panelObject->SetSize({800, 1000});
+    panelObject->SetActive(false);
+    panel = panelObject->AddComponent<Set>();
+    auto button = [this](const char* name, float y) {
+      engine::GameObject* o = panelObject->CreateChild(name);
+      o->SetSize({200, 100});
+      o->SetLocalPosition({0, y, 0});
+      o->AddComponent<engine::Image>();
+      return o->AddComponent<engine::Button>();
+    };
+    panel->MusicBtn = button("MusicBtn", 300);
+    panel->SoundBtn = button("SoundBtn", 100);
+    panel->CHBtn = button("CHBtn", -100);
+    panel->ENBtn = button("ENBtn", -300);
+    panel->OpenMusicImage = panel->MusicBtn->gameObject().CreateChild("Open");
+    panel->CloseMusicImage = panel->MusicBtn->gameObject().CreateChild("Close");
+    panel->OpenSoundImage = panel->SoundBtn->gameObject().CreateChild("Open");
+    panel->CloseSoundImage = panel->SoundBtn->gameObject().CreateChild("Close");
+    panel->OriginColor = {1, 1, 1, 1};
+    panel->CloseColor = {0.5f, 0.5f, 0.5f, 1};
+    title = panelObject->CreateChild("Title")->AddComponent<engine::Text>();
+    LocalizedText::Bind(*title, "Settings");
+    // A label outside the panel, on the main screen.
+    mainLabel = world->eng->CreateObject("MusicLabel")->AddComponent<engine::Text>();
+    LocalizedText::Bind(*mainLabel, [](const engine::Localization& t) {
+      return t.Get("Music") + ": " + t.currentLanguage();
+    });
+    world->Frame();
+  }
+
+  void Open() {
+    panelObject->SetActive(true);
+    world->Frame();
+  }
+
+  engine::Color ColorOf(engine::Button* b) {
+    return b->gameObject().GetComponent<engine::Image>()->color();
+  }
+
+  TempDir dir;
+  std::unique_ptr<UiWorld> world;
+  MusicManager* music = nullptr;
+  engine::GameObject* panelObject = nullptr;
+  Set* panel = nullptr;
+  engine::Text* title = nullptr;
+  engine::Text* mainLabel = nullptr;
+};
+
+TEST_F(SetPanelTest, SwitchingMusicOffShowsTheOffLookAndIsRememberedOnTheNextStart) {
+  Open();
+  EXPECT_TRUE(panel->OpenMusicImage->activeSelf());
+  EXPECT_FALSE(panel->CloseMusicImage->activeSelf());
+  EXPECT_TRUE(panel->OpenSoundImage->activeSelf());
+
+  world->Click(panel->MusicBtn->gameObject());
+  EXPECT_TRUE(music->musicMuted);
+  EXPECT_FALSE(panel->OpenMusicImage->activeSelf());
+  EXPECT_TRUE(panel->CloseMusicImage->activeSelf());
+  EXPECT_EQ(music->sounds[0].clipPath, "Sounds/Click");
+  EXPECT_FALSE(music->sounds[0].mute);
+
+  // The sound switch plays its click before it turns the sounds off.
+  world->Click(panel->SoundBtn->gameObject());
+  EXPECT_TRUE(music->soundMuted);
+  EXPECT_TRUE(panel->CloseSoundImage->activeSelf());
+  EXPECT_EQ(music->sounds[1].clipPath, "Sounds/Click");
+
+  Build();  // the game is closed and started again
+  Open();
+  EXPECT_TRUE(music->musicMuted);
+  EXPECT_TRUE(music->soundMuted);
+  EXPECT_TRUE(panel->CloseMusicImage->activeSelf());
+  EXPECT_FALSE(panel->OpenMusicImage->activeSelf());
+  EXPECT_TRUE(panel->CloseSoundImage->activeSelf());
+  // While sounds are off, no sound is heard: every ring player plays muted.
+  world->Click(panel->MusicBtn->gameObject());
+  EXPECT_FALSE(music->musicMuted);
+  for (const AudioPlayer& p : music->sounds) EXPECT_TRUE(p.mute || !p.playing);
+}
+
+TEST_F(SetPanelTest, LanguageButtonsShowTheCurrentLanguageAndSwitchEveryVisibleText) {
+  Open();
+  EXPECT_EQ(title->text(), "Settings");
+  EXPECT_EQ(mainLabel->text(), "Music: English");
+  EXPECT_FALSE(panel->ENBtn->interactable());
+  EXPECT_EQ(ColorOf(panel->ENBtn.get()), panel->CloseColor);
+  EXPECT_TRUE(panel->CHBtn->interactable());
+  EXPECT_EQ(ColorOf(panel->CHBtn.get()), panel->OriginColor);
+
+  world->Click(panel->ENBtn->gameObject());  // the current language's button takes no click
+  EXPECT_EQ(music->now_soundid, 0);
+
+  world->Click(panel->CHBtn->gameObject());
+  EXPECT_EQ(world->eng->Service<engine::Localization>().currentLanguage(), "Chinese");
+  EXPECT_EQ(title->text(), "设置");
+  EXPECT_EQ(mainLabel->text(), "音乐: Chinese");
+  EXPECT_FALSE(panel->CHBtn->interactable());
+  EXPECT_EQ(ColorOf(panel->CHBtn.get()), panel->CloseColor);
+  EXPECT_TRUE(panel->ENBtn->interactable());
+  EXPECT_EQ(music->sounds[0].clipPath, "Sounds/Click");
+
+  // Shown again later, the panel reflects a language changed elsewhere.
+  panelObject->SetActive(false);
+  world->eng->Service<engine::Localization>().SetLanguage("English");
+  EXPECT_EQ(mainLabel->text(), "Music: English");
+  Open();
+  EXPECT_FALSE(panel->ENBtn->interactable());
+  EXPECT_TRUE(panel->CHBtn->interactable());
+  EXPECT_EQ(title->text(), "Settings");
+}
+
+}  // namespace
+}  // namespace game

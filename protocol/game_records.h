@@ -51,15 +51,15 @@ struct UserInfo {
   static constexpr auto Members() {
     using T = UserInfo;
     using json_fields::Field;
-    return std::make_tuple(
-        Field("uid", &T::uid), Field("tpName", &T::tpName), Field("tpIcon", &T::tpIcon),
-        Field("loginState", &T::loginState), Field("userLevel", &T::userLevel),
-        Field("bullion", &T::bullion), Field("coins", &T::coins),
-        Field("lastSaveTime", &T::lastSaveTime), Field("nowTime", &T::nowTime),
-        Field("token", &T::token), Field("WechatQrcode", &T::WechatQrcode),
-        Field("useCarId", &T::useCarId), Field("SpeedCountDown", &T::SpeedCountDown),
-        Field("earningsSpeeds", &T::earningsSpeeds), Field("inviteCode", &T::inviteCode),
-        Field("luckyBox", &T::luckyBox));
+    return std::make_tuple(Field("uid", &T::uid), Field("tpName", &T::tpName),
+                           Field("tpIcon", &T::tpIcon), Field("loginState", &T::loginState),
+                           Field("userLevel", &T::userLevel), Field("bullion", &T::bullion),
+                           Field("coins", &T::coins), Field("lastSaveTime", &T::lastSaveTime),
+                           Field("nowTime", &T::nowTime), Field("token", &T::token),
+                           Field("WechatQrcode", &T::WechatQrcode), Field("useCarId", &T::useCarId),
+                           Field("SpeedCountDown", &T::SpeedCountDown),
+                           Field("earningsSpeeds", &T::earningsSpeeds),
+                           Field("inviteCode", &T::inviteCode), Field("luckyBox", &T::luckyBox));
   }
   bool operator==(const UserInfo&) const = default;
 };
@@ -111,9 +111,8 @@ struct StoreCar {
   static constexpr auto Members() {
     using T = StoreCar;
     using json_fields::Field;
-    return std::make_tuple(Field("id", &T::id), Field("index", &T::index),
-                           Field("name", &T::name), Field("level", &T::level),
-                           Field("VideoTimes", &T::VideoTimes));
+    return std::make_tuple(Field("id", &T::id), Field("index", &T::index), Field("name", &T::name),
+                           Field("level", &T::level), Field("VideoTimes", &T::VideoTimes));
   }
   bool operator==(const StoreCar&) const = default;
 };

@@ -28,6 +28,10 @@ inline constexpr int kCarCount = 88;
 inline constexpr int kMaxCarIndex = kCarCount - 1;
 // Parking spaces 0..kParkingSpaces-1; each holds at most one car or gift box.
 inline constexpr int kParkingSpaces = 12;
+// The highest purchase level of a shop entry. The server refuses a save above it and the game
+// refuses a shop list above it: the price of a car grows with its level, and a level near 2^31
+// would make a number no memory can hold.
+inline constexpr int kMaxShopLevel = 1'000'000;
 
 // The player record as the server sends it.
 struct UserInfo {

@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "protocol/decimal_text.h"
+#include "protocol/game_records.h"
 
 namespace server::rules {
 
 using protocol::kMaxDecimalDigits;
-inline constexpr int kMaxShopLevel = 1'000'000;
+using protocol::kMaxShopLevel;
 inline constexpr int kMaxVideoTimes = 100'000;
 inline constexpr std::size_t kMaxShopNameBytes = 64;
 

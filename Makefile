@@ -4,7 +4,7 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test run server bench format format-check clean
+.PHONY: all setup configure build test run server art-sheet bench format format-check clean
 
 all: build
 
@@ -20,11 +20,17 @@ build: configure
 test: build
 	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 300
 
-# Until the game window exists, `make run` starts the game server on its embedded store.
+# `make run` opens the game; it starts a local game server first when none answers.
 run: build
 	@./scripts/run-local $(BUILD)
 
-server: run
+# `make server` runs only the game server on its embedded store.
+server: build
+	@./$(BUILD)/apps/velotrix-server
+
+# One contact sheet of the 88 cars: build/<preset>/car-sheet.png.
+art-sheet: configure
+	@cmake --build $(BUILD) --target art-sheet
 
 bench:
 	@$(MAKE) --no-print-directory PRESET=release build

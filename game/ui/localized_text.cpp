@@ -39,7 +39,7 @@ void LocalizedText::Refresh() {
   if (compose) {
     label->SetText(compose(*table_));
   } else if (!key.empty()) {
-    label->SetText(table_->Get(key));
+    label->SetText(prefix + table_->Get(key) + suffix);
   }
 }
 

@@ -19,10 +19,16 @@ class LocalizedText : public engine::Cloneable<LocalizedText> {
 
   LocalizedText() = default;
   LocalizedText(const LocalizedText& other)
-      : Cloneable<LocalizedText>(other), key(other.key), compose(other.compose) {}
+      : Cloneable<LocalizedText>(other),
+        key(other.key),
+        prefix(other.prefix),
+        suffix(other.suffix),
+        compose(other.compose) {}
 
-  // The key looked up; ignored when `compose` is set.
+  // The key looked up, written between `prefix` and `suffix`; ignored when `compose` is set.
   std::string key;
+  std::string prefix;
+  std::string suffix;
   Compose compose;
 
   // Shows `newKey` from now on.

@@ -1,5 +1,8 @@
 #include "game/ui/music_manager.h"
 
+#include <string>
+
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "game/ui/sound_names.h"
@@ -28,14 +31,19 @@ void MusicManager::LoadSwitches() {
   if (loaded_) return;
   loaded_ = true;
   engine::Settings& stored = Stored();
-  music_muted = stored.GetInt(kMusicKey, 0);
-  sound_muted = stored.GetInt(kSoundKey, 0);
-  music.mute = music_muted == 1;
-  Apply(music, -1);
-  for (int i = 0; i < MAX_SOUNDS; ++i) {
-    sounds[static_cast<std::size_t>(i)].mute = sound_muted == 1;
-    Apply(sounds[static_cast<std::size_t>(i)], i);
+  music_muted = stored.GetInt(kMusicKey, 0) == 1 ? 1 : 0;
+  sound_muted = stored.GetInt(kSoundKey, 0) == 1 ? 1 : 0;
+  engine::Audio& a = audio();
+  a.SetMusicMuted(music_muted == 1);
+  a.SetSoundsMuted(sound_muted == 1);
+  if (a.players() != MAX_SOUNDS) {
+    engine().Log("MusicManager: the audio ring has " + std::to_string(a.players()) +
+                 " players instead of " + std::to_string(MAX_SOUNDS));
   }
+}
+
+engine::Audio& MusicManager::audio() {
+  return engine::Audio::Of(engine());
 }
 
 void MusicManager::Start() {
@@ -43,63 +51,42 @@ void MusicManager::Start() {
 }
 
 void MusicManager::OnDestroy() {
+  if (engine().FindService<engine::Audio>() == nullptr) return;
   stop_music();
   stop_all_sounds();
 }
 
-void MusicManager::Load(AudioPlayer& player, const std::string& url) {
-  player.clipPath = url;
-  auto* resources = engine().FindService<engine::Resources>();
-  player.clip = resources != nullptr ? resources->LoadSound(url) : nullptr;
-}
-
-void MusicManager::Apply(const AudioPlayer& /*player*/, int /*slot*/) {}
-
 void MusicManager::play_music(const std::string& url, bool loop) {
-  Load(music, url);
-  music.loop = loop;
-  music.playing = true;
-  Apply(music, -1);
+  LoadSwitches();
+  audio().PlayMusic(url, loop);
 }
 
 int MusicManager::play_sound(const std::string& url, bool loop, float Volum) {
-  const int slot = now_soundid;
-  AudioPlayer& player = sounds[static_cast<std::size_t>(slot)];
-  Load(player, url);
-  player.loop = loop;
-  player.playing = true;
-  player.volume = Volum;
-  Apply(player, slot);
-  now_soundid = (now_soundid + 1) % MAX_SOUNDS;
+  LoadSwitches();
+  engine::Audio& a = audio();
+  const int slot = a.PlaySound(url, loop, Volum);
+  now_soundid = a.nextPlayer();
   return slot;
 }
 
 void MusicManager::stop_sound(int soundid) {
   if (soundid < 0 || soundid >= MAX_SOUNDS) return;
-  AudioPlayer& player = sounds[static_cast<std::size_t>(soundid)];
-  player.playing = false;
-  player.clip = nullptr;
-  player.clipPath.clear();
-  Apply(player, soundid);
+  audio().StopSound(soundid);
 }
 
 void MusicManager::stop_music() {
-  music.playing = false;
-  music.clip = nullptr;
-  music.clipPath.clear();
-  Apply(music, -1);
+  audio().StopMusic();
 }
 
 void MusicManager::stop_all_sounds() {
-  for (int i = 0; i < MAX_SOUNDS; ++i) stop_sound(i);
+  audio().StopAllSounds();
 }
 
 void MusicManager::set_music_mute(bool mute) {
   LoadSwitches();
   if (mute == (music_muted == 1)) return;
   music_muted = mute ? 1 : 0;
-  music.mute = mute;
-  Apply(music, -1);
+  audio().SetMusicMuted(mute);
   Stored().SetInt(kMusicKey, music_muted);
 }
 
@@ -107,10 +94,7 @@ void MusicManager::set_sound_mute(bool mute) {
   LoadSwitches();
   if (mute == (sound_muted == 1)) return;
   sound_muted = mute ? 1 : 0;
-  for (int i = 0; i < MAX_SOUNDS; ++i) {
-    sounds[static_cast<std::size_t>(i)].mute = mute;
-    Apply(sounds[static_cast<std::size_t>(i)], i);
-  }
+  audio().SetSoundsMuted(mute);
   Stored().SetInt(kSoundKey, sound_muted);
 }
 

@@ -1,36 +1,24 @@
-// Music and sounds.
+// Music and sounds, played through the engine's audio (engine/audio.h).
 //
-// One player plays the background music; short sounds play on a ring of eight players used
-// in turn, so a ninth sound started while eight play cuts off the oldest. Two switches, music
-// and sound, are kept in the stored settings ("music_muted", "sound_muted": 1 = off); a
-// switched-off player keeps running silently. Every other part of the game plays its sounds
+// One player plays the background music; short sounds play on the audio's ring of eight
+// players used in turn, so a ninth sound started while eight play cuts off the oldest. Two
+// switches, music and sound, are kept in the stored settings ("music_muted", "sound_muted": 1 =
+// off); a switched-off player keeps running silently. Every other part of the game plays its sounds
 // through the named operations below; their clips are the resources "Sounds/<Name>" listed in
 // game/ui/sound_names.h.
 #pragma once
 
-#include <array>
-#include <memory>
 #include <string>
 #include <string_view>
 
-#include "engine/resources.h"
 #include "engine/scene_helpers.h"
 
 namespace engine {
+class Audio;
 class Settings;
-}
+}  // namespace engine
 
 namespace game {
-
-// One audio player as the game sees it: the clip it holds and how it plays it.
-struct AudioPlayer {
-  std::string clipPath;                       // "" = no clip
-  std::shared_ptr<const engine::Sound> clip;  // nullptr when the resource is missing
-  bool loop = false;
-  float volume = 1.0f;
-  bool mute = false;
-  bool playing = false;
-};
 
 class MusicManager : public engine::SceneSingleton<MusicManager> {
  public:
@@ -55,9 +43,6 @@ class MusicManager : public engine::SceneSingleton<MusicManager> {
   // 1 = off, else on; loaded from the stored settings.
   int music_muted = 0;
   int sound_muted = 0;
-  // The background music player and the ring of sound players.
-  AudioPlayer music;
-  std::array<AudioPlayer, MAX_SOUNDS> sounds{};
   // The next ring slot to use.
   int now_soundid = 0;
   // The ring slot of the looping rain; -1 until rain plays.
@@ -103,6 +88,9 @@ class MusicManager : public engine::SceneSingleton<MusicManager> {
   void playBg();
   void playUpSpeedBg();
 
+  // The engine's audio that plays the music and the ring.
+  engine::Audio& audio();
+
  protected:
   void Awake() override;
   void Start() override;
@@ -110,8 +98,6 @@ class MusicManager : public engine::SceneSingleton<MusicManager> {
 
  private:
   void LoadSwitches();
-  void Load(AudioPlayer& player, const std::string& url);
-  void Apply(const AudioPlayer& player, int slot);
   void Named(std::string_view name, float volume = 1.0f);
   engine::Settings& Stored();
 

@@ -219,9 +219,7 @@ TEST_F(GoldsAniTest, IconsLandOnTheCircleAndLeaveItStaggeredByOneHundredthOfASec
   EXPECT_EQ(textAni, n);
   EXPECT_TRUE(Icons().empty());
   // One sound for the whole burst.
-  const MusicManager& music = MusicManager::Instance(*world.eng);
-  EXPECT_EQ(music.now_soundid, 1);
-  EXPECT_EQ(music.sounds[0].clipPath, "Sounds/ReceiveCoins_Golds");
+  EXPECT_EQ(world.audio->soundsPlayed(), (std::vector<std::string>{"Sounds/ReceiveCoins_Golds"}));
 }
 
 TEST_F(GoldsAniTest, CoinBurstUsesTheCoinIconAndNeedsNoAnimatedObject) {

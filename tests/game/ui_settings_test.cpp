@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/localization.h"
 #include "engine/settings.h"
@@ -24,26 +25,33 @@ MusicManager& StartedMusic(UiWorld& world) {
   return music;
 }
 
+// Whether the last sound started on ring player `slot` loops.
+bool LoopsOn(const engine::HeadlessAudio& audio, int slot) {
+  bool loop = false;
+  for (const auto& e : audio.events()) {
+    if (e.kind == engine::HeadlessAudio::Event::Kind::Sound && e.player == slot) loop = e.loop;
+  }
+  return loop;
+}
+
 TEST(MusicManagerTest, FirstStartHasMusicAndSoundsOnAndPlaysTheBackgroundLoop) {
   UiWorld world;
   MusicManager& music = StartedMusic(world);
   EXPECT_FALSE(music.musicMuted);
   EXPECT_FALSE(music.soundMuted());
-  EXPECT_EQ(music.music.clipPath, "Sounds/Bg");
-  EXPECT_TRUE(music.music.loop);
-  EXPECT_TRUE(music.music.playing);
-  EXPECT_FALSE(music.music.mute);
-  for (const AudioPlayer& p : music.sounds) EXPECT_FALSE(p.mute);
+  EXPECT_EQ(world.sound().music(), "Sounds/Bg");
+  EXPECT_TRUE(world.sound().musicPlaying());
+  EXPECT_FLOAT_EQ(world.audio->musicVolume(), 1.0f);
+  EXPECT_EQ(world.audio->musicPlayed(), (std::vector<std::string>{"Sounds/Bg"}));
 
   music.playUpSpeedBg();
-  EXPECT_EQ(music.music.clipPath, "Sounds/UpSpeed");
-  EXPECT_TRUE(music.music.loop);
+  EXPECT_EQ(world.sound().music(), "Sounds/UpSpeed");
   music.stop_music();
-  EXPECT_FALSE(music.music.playing);
-  EXPECT_TRUE(music.music.clipPath.empty());
+  EXPECT_FALSE(world.sound().musicPlaying());
+  EXPECT_TRUE(world.sound().music().empty());
 }
 
-TEST(MusicManagerTest, SwitchesAreStoredAndTheNextStartBeginsMuted) {
+TEST(MusicManagerTest, SwitchesAreStoredAndTheNextStartBeginsMutedWithNothingHeard) {
   TempDir dir;
   const auto file = dir.path() / "settings.json";
   {
@@ -53,9 +61,9 @@ TEST(MusicManagerTest, SwitchesAreStoredAndTheNextStartBeginsMuted) {
     music.set_sound_mute(true);
     EXPECT_TRUE(music.musicMuted);
     EXPECT_TRUE(music.soundMuted);
-    EXPECT_TRUE(music.music.mute);
-    EXPECT_TRUE(music.music.playing);  // muted players keep running silently
-    for (const AudioPlayer& p : music.sounds) EXPECT_TRUE(p.mute);
+    // Muted music keeps running silently.
+    EXPECT_TRUE(world.sound().musicPlaying());
+    EXPECT_FLOAT_EQ(world.audio->musicVolume(), 0.0f);
   }
   {
     engine::Settings stored(engine::Settings::Options{file, true, [](std::string_view) {}});
@@ -67,13 +75,20 @@ TEST(MusicManagerTest, SwitchesAreStoredAndTheNextStartBeginsMuted) {
     MusicManager& music = StartedMusic(world);
     EXPECT_TRUE(music.musicMuted);
     EXPECT_TRUE(music.soundMuted);
-    EXPECT_TRUE(music.music.mute);
-    const int slot = music.play_sound("Sounds/Click", false, 1.0f);
-    EXPECT_TRUE(music.sounds[static_cast<std::size_t>(slot)].mute);
+    // Every sound the game plays while the switches are off is silent.
+    music.playClickSound();
+    music.playRainSound();
+    music.play_sound("Sounds/Merage", false, 1.0f);
+    for (const auto& e : world.audio->events()) {
+      if (e.kind == engine::HeadlessAudio::Event::Kind::Sound ||
+          e.kind == engine::HeadlessAudio::Event::Kind::Music) {
+        EXPECT_FLOAT_EQ(e.volume, 0.0f) << e.path;
+      }
+    }
     music.set_sound_mute(false);
     EXPECT_EQ(world.eng->Service<engine::Settings>().GetInt("sound_muted", -1), 0);
-    EXPECT_FALSE(music.sounds[static_cast<std::size_t>(slot)].mute);
-    EXPECT_TRUE(music.music.mute);
+    EXPECT_FLOAT_EQ(world.audio->soundVolume(music.RainSound), 1.0f);  // the rain is heard again
+    EXPECT_FLOAT_EQ(world.audio->musicVolume(), 0.0f);
   }
 }
 
@@ -83,18 +98,18 @@ TEST(MusicManagerTest, TheRingUsesItsEightSlotsInTurn) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(music.play_sound("Sounds/Click", false, 1.0f), i);
   // The ninth sound cuts off the oldest.
   EXPECT_EQ(music.play_sound("Sounds/Merage", false, 0.5f), 0);
-  EXPECT_EQ(music.sounds[0].clipPath, "Sounds/Merage");
-  EXPECT_FLOAT_EQ(music.sounds[0].volume, 0.5f);
+  EXPECT_EQ(world.sound().soundOn(0), "Sounds/Merage");
+  EXPECT_FLOAT_EQ(world.audio->soundVolume(0), 0.5f);
   EXPECT_EQ(music.now_soundid, 1);
 
   music.stop_sound(-1);
   music.stop_sound(8);
-  for (const AudioPlayer& p : music.sounds) EXPECT_TRUE(p.playing);
+  for (int i = 0; i < 8; ++i) EXPECT_TRUE(world.sound().playing(i));
   music.stop_sound(3);
-  EXPECT_FALSE(music.sounds[3].playing);
-  EXPECT_TRUE(music.sounds[3].clipPath.empty());
+  EXPECT_FALSE(world.sound().playing(3));
+  EXPECT_TRUE(world.sound().soundOn(3).empty());
   music.stop_all_sounds();
-  for (const AudioPlayer& p : music.sounds) EXPECT_FALSE(p.playing);
+  for (int i = 0; i < 8; ++i) EXPECT_FALSE(world.sound().playing(i));
 }
 
 TEST(MusicManagerTest, RainLoopsOnItsSlotUntilEightOtherSoundsReplaceIt) {
@@ -105,15 +120,15 @@ TEST(MusicManagerTest, RainLoopsOnItsSlotUntilEightOtherSoundsReplaceIt) {
   music.playClickSound();
   music.playRainSound();
   ASSERT_EQ(music.RainSound, 1);
-  EXPECT_EQ(music.sounds[1].clipPath, "Sounds/Rain");
-  EXPECT_TRUE(music.sounds[1].loop);
+  EXPECT_EQ(world.sound().soundOn(1), "Sounds/Rain");
+  EXPECT_TRUE(LoopsOn(*world.audio, 1));
   for (int i = 0; i < 8; ++i) music.playBuyCarSound();
-  EXPECT_EQ(music.sounds[1].clipPath, "Sounds/BuyCar");
-  EXPECT_FALSE(music.sounds[1].loop);
+  EXPECT_EQ(world.sound().soundOn(1), "Sounds/BuyCar");
+  EXPECT_FALSE(LoopsOn(*world.audio, 1));
   // A later stop of the rain's slot stops whatever plays there now.
   music.StopRainSound();
-  EXPECT_FALSE(music.sounds[1].playing);
-  EXPECT_TRUE(music.sounds[2].playing);
+  EXPECT_FALSE(world.sound().playing(1));
+  EXPECT_TRUE(world.sound().playing(2));
 }
 
 TEST(MusicManagerTest, NamedSoundsPlayTheirClips) {
@@ -144,11 +159,11 @@ TEST(MusicManagerTest, NamedSoundsPlayTheirClips) {
   for (const Case& c : cases) {
     const int slot = music.now_soundid;
     (music.*c.play)();
-    const AudioPlayer& p = music.sounds[static_cast<std::size_t>(slot)];
-    EXPECT_EQ(p.clipPath, c.path);
-    EXPECT_FALSE(p.loop) << c.path;
-    EXPECT_FLOAT_EQ(p.volume, c.volume) << c.path;
+    EXPECT_EQ(world.sound().soundOn(slot), c.path);
+    EXPECT_FALSE(LoopsOn(*world.audio, slot)) << c.path;
+    EXPECT_FLOAT_EQ(world.audio->soundVolume(slot), c.volume) << c.path;
   }
+  EXPECT_FALSE(world.Logged("Sounds/"));  // every clip exists
 }
 
 // ---- the settings panel ----
@@ -222,14 +237,15 @@ TEST_F(SetPanelTest, SwitchingMusicOffShowsTheOffLookAndIsRememberedOnTheNextSta
   EXPECT_TRUE(music->musicMuted);
   EXPECT_FALSE(panel->OpenMusicImage->activeSelf());
   EXPECT_TRUE(panel->CloseMusicImage->activeSelf());
-  EXPECT_EQ(music->sounds[0].clipPath, "Sounds/Click");
-  EXPECT_FALSE(music->sounds[0].mute);
+  EXPECT_EQ(world->sound().soundOn(0), "Sounds/Click");
+  EXPECT_FLOAT_EQ(world->audio->soundVolume(0), 1.0f);
 
-  // The sound switch plays its click before it turns the sounds off.
+  // The sound switch plays its click (heard) before it turns the sounds off.
   world->Click(panel->SoundBtn->gameObject());
   EXPECT_TRUE(music->soundMuted);
   EXPECT_TRUE(panel->CloseSoundImage->activeSelf());
-  EXPECT_EQ(music->sounds[1].clipPath, "Sounds/Click");
+  EXPECT_EQ(world->sound().soundOn(1), "Sounds/Click");
+  EXPECT_FLOAT_EQ(world->audio->events().back().volume, 0.0f);
 
   Build();  // the game is closed and started again
   Open();
@@ -238,10 +254,12 @@ TEST_F(SetPanelTest, SwitchingMusicOffShowsTheOffLookAndIsRememberedOnTheNextSta
   EXPECT_TRUE(panel->CloseMusicImage->activeSelf());
   EXPECT_FALSE(panel->OpenMusicImage->activeSelf());
   EXPECT_TRUE(panel->CloseSoundImage->activeSelf());
-  // While sounds are off, no sound is heard: every ring player plays muted.
+  // While sounds are off, no sound is heard: the click plays silently.
+  world->audio->ClearEvents();
   world->Click(panel->MusicBtn->gameObject());
   EXPECT_FALSE(music->musicMuted);
-  for (const AudioPlayer& p : music->sounds) EXPECT_TRUE(p.mute || !p.playing);
+  ASSERT_FALSE(world->audio->soundsPlayed().empty());
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(world->audio->soundVolume(i), 0.0f);
 }
 
 TEST_F(SetPanelTest, LanguageButtonsShowTheCurrentLanguageAndSwitchEveryVisibleText) {
@@ -254,7 +272,7 @@ TEST_F(SetPanelTest, LanguageButtonsShowTheCurrentLanguageAndSwitchEveryVisibleT
   EXPECT_EQ(ColorOf(panel->CHBtn.get()), panel->OriginColor);
 
   world->Click(panel->ENBtn->gameObject());  // the current language's button takes no click
-  EXPECT_EQ(music->now_soundid, 0);
+  EXPECT_TRUE(world->audio->soundsPlayed().empty());
 
   world->Click(panel->CHBtn->gameObject());
   EXPECT_EQ(world->eng->Service<engine::Localization>().currentLanguage(), "Chinese");
@@ -263,7 +281,7 @@ TEST_F(SetPanelTest, LanguageButtonsShowTheCurrentLanguageAndSwitchEveryVisibleT
   EXPECT_FALSE(panel->CHBtn->interactable());
   EXPECT_EQ(ColorOf(panel->CHBtn.get()), panel->CloseColor);
   EXPECT_TRUE(panel->ENBtn->interactable());
-  EXPECT_EQ(music->sounds[0].clipPath, "Sounds/Click");
+  EXPECT_EQ(world->audio->soundsPlayed(), (std::vector<std::string>{"Sounds/Click"}));
 
   // Shown again later, the panel reflects a language changed elsewhere.
   panelObject->SetActive(false);

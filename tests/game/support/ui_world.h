@@ -12,11 +12,14 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/localization.h"
 #include "engine/object.h"
+#include "engine/resources.h"
 #include "engine/settings.h"
+#include "game/ui/sound_names.h"
 
 namespace game::testing {
 
@@ -57,7 +60,22 @@ class UiWorld {
     eng->EmplaceService<engine::Settings>(stored);
     eng->EmplaceService<engine::Localization>(
         [this](std::string_view line) { logs.emplace_back(line); });
+    // Every sound of the game, as a file that plays until it is stopped, and an audio that
+    // records what it is asked to play.
+    auto& resources = eng->EmplaceService<engine::Resources>(
+        [this](std::string_view line) { logs.emplace_back(line); });
+    for (std::string_view name : sounds::kSoundNames) {
+      engine::Sound sound;
+      sound.name = std::string(name);
+      sound.file = std::string(name) + ".wav";
+      resources.Register(sounds::Path(name), sound);
+    }
+    auto recorder = std::make_unique<engine::HeadlessAudio>();
+    audio = recorder.get();
+    engine::Audio::Install(*eng, std::move(recorder));
   }
+
+  engine::Audio& sound() { return engine::Audio::Of(*eng); }
 
   void Frame(double dt = 0.02) { eng->Tick(dt); }
   // Runs frames of `dt` for `seconds` of game time.
@@ -85,6 +103,7 @@ class UiWorld {
   engine::FakeClock clock;
   std::vector<std::string> logs;
   std::unique_ptr<engine::Engine> eng;
+  engine::HeadlessAudio* audio = nullptr;
 };
 
 }  // namespace game::testing

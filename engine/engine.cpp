@@ -209,7 +209,8 @@ std::vector<std::string> Engine::frameServices() const {
 }
 
 void Engine::RunFrameServices(FramePoint point) {
-  std::vector<FrameServiceId> ids;
+  std::vector<FrameServiceId>& ids = frame_service_ids_;  // reused: no allocation per frame
+  ids.clear();
   for (const auto& s : frame_services_) {
     if (s.point == point) ids.push_back(s.id);
   }
@@ -218,9 +219,15 @@ void Engine::RunFrameServices(FramePoint point) {
                            [id](const FrameService& s) { return s.id == id; });
     if (it == frame_services_.end() || !it->turn) continue;
     // Copies: the turn may remove its own service.
-    const std::string what = "frame service '" + it->name + "'";
+    const std::string name = it->name;
     const std::function<void()> turn = it->turn;
-    RunGuarded(what.c_str(), turn);
+    try {
+      turn();
+    } catch (const std::exception& e) {
+      Log("frame service '" + name + "' threw: " + e.what());
+    } catch (...) {
+      Log("frame service '" + name + "' threw an unknown exception");
+    }
   }
 }
 

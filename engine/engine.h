@@ -355,7 +355,8 @@ class Engine {
   void ProcessLoads();
   void RunGuarded(const char* what, const std::function<void()>& fn) const;
   void CollectComponents(std::vector<Component*>& out) const;
-  void ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state);
+  void ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state,
+                     detail::PromiseBase* at = nullptr);
   void FreeRoutine(detail::RoutineState& state);
 
   std::unique_ptr<Clock> owned_clock_;
@@ -396,6 +397,7 @@ class Engine {
     std::function<void()> turn;
   };
   std::vector<FrameService> frame_services_;
+  std::vector<FrameServiceId> frame_service_ids_;
   FrameServiceId next_frame_service_ = 1;
 
   bool quit_requested_ = false;

@@ -6,43 +6,70 @@ namespace engine {
 namespace detail {
 
 Routine RoutinePromise::get_return_object() {
-  return Routine(RoutineCoro::from_promise(*this));
+  RoutineCoro h = RoutineCoro::from_promise(*this);
+  self = h;
+  return Routine(h);
 }
 
-std::coroutine_handle<> RoutinePromise::FinalAwaiter::await_suspend(RoutineCoro h) noexcept {
-  RoutineCoro parent = h.promise().parent;
-  if (parent) {
-    parent.promise().child = {};
-    return parent;
+coro::coroutine_handle<> PromiseBase::Return(PromiseBase& p) noexcept {
+  if (PromiseBase* parent = p.parent) {
+    parent->child = nullptr;
+    return parent->self;
   }
-  return std::noop_coroutine();
+  return coro::noop_coroutine();
 }
 
-void BeginWait(RoutineCoro h, Wait w) {
-  RoutinePromise& p = h.promise();
-  Engine* e = p.engine;
-  if (e != nullptr) {
-    w.frame = e->frameCount();
-    if (w.kind == Wait::Kind::GameTime) w.until += e->time();
-    if (w.kind == Wait::Kind::RealTime) w.until += e->unscaledTime();
-  }
+namespace {
+
+void Begin(Wait& w, Engine& e) {
+  w.frame = e.frameCount();
+  if (w.kind == Wait::Kind::GameTime) w.until += e.time();
+  if (w.kind == Wait::Kind::RealTime) w.until += e.unscaledTime();
+  for (Wait& alternative : w.any) Begin(alternative, e);
+}
+
+}  // namespace
+
+void BeginWait(PromiseBase& p, Wait w) {
+  if (p.engine != nullptr) Begin(w, *p.engine);
   p.wait = std::move(w);
 }
 
+coro::coroutine_handle<> AttachChild(PromiseBase& parent, PromiseBase& child,
+                                     const std::optional<std::pair<double, bool>>& limit) {
+  child.engine = parent.engine;
+  child.state = parent.state;
+  child.parent = &parent;
+  parent.child = &child;
+  parent.child_deadline = {};
+  if (limit && parent.engine != nullptr) {
+    Engine& e = *parent.engine;
+    Deadline& d = parent.child_deadline;
+    d.active = true;
+    d.real = limit->second;
+    d.frame = e.frameCount();
+    d.until = (limit->first > 0 ? limit->first : 0) + (d.real ? e.unscaledTime() : e.time());
+  }
+  return child.self;
+}
+
+WaitAwaiter ToWait(WaitAwaiter w) {
+  return w;
+}
+
+WaitAwaiter ToWait(const RoutineHandle& h) {
+  return h.operator co_await();
+}
+
+TimedWaitAwaiter TimedWait(double t, bool real, WaitAwaiter w) {
+  TimedWaitAwaiter a;
+  a.wait.kind = Wait::Kind::Any;
+  a.wait.any.push_back(std::move(w.wait));
+  a.wait.any.push_back((real ? real_seconds(t) : seconds(t)).wait);
+  return a;
+}
+
 }  // namespace detail
-
-std::coroutine_handle<> Routine::ChildAwaiter::await_suspend(detail::RoutineCoro parent) {
-  detail::RoutinePromise& cp = child.promise();
-  cp.engine = parent.promise().engine;
-  cp.state = parent.promise().state;
-  cp.parent = parent;
-  parent.promise().child = child;
-  return child;
-}
-
-void Routine::ChildAwaiter::await_resume() {
-  if (child && child.promise().error) std::rethrow_exception(child.promise().error);
-}
 
 bool RoutineHandle::running() const {
   auto s = state_.lock();
@@ -91,11 +118,53 @@ detail::WaitAwaiter until(std::function<bool()> pred) {
 // ---- the scheduler, part of the engine ----
 
 namespace {
-detail::RoutineCoro Leaf(detail::RoutineCoro top) {
-  detail::RoutineCoro h = top;
-  while (h.promise().child) h = h.promise().child;
-  return h;
+
+detail::PromiseBase* Leaf(detail::PromiseBase* top) {
+  detail::PromiseBase* p = top;
+  while (p->child) p = p->child;
+  return p;
 }
+
+// Whether a wait has ended; for Any, which alternative (the lowest ready one).
+bool Ready(const detail::Wait& w, const Engine& e, int* which) {
+  if (e.frameCount() <= w.frame) return false;
+  switch (w.kind) {
+    case detail::Wait::Kind::None:
+    case detail::Wait::Kind::Frame:
+      return true;
+    case detail::Wait::Kind::GameTime:
+      return e.time() >= w.until;
+    case detail::Wait::Kind::RealTime:
+      return e.unscaledTime() >= w.until;
+    case detail::Wait::Kind::Predicate:
+      return !w.predicate || w.predicate();
+    case detail::Wait::Kind::Routine: {
+      auto other = w.other.lock();
+      return !other || other->finished || other->stop_requested;
+    }
+    case detail::Wait::Kind::Any:
+      for (std::size_t i = 0; i < w.any.size(); ++i) {
+        int ignored = -1;
+        if (Ready(w.any[i], e, &ignored)) {
+          *which = static_cast<int>(i);
+          return true;
+        }
+      }
+      return false;
+  }
+  return false;
+}
+
+// The highest frame whose child's time ran out, or nullptr.
+detail::PromiseBase* Expired(detail::PromiseBase* top, const Engine& e) {
+  for (detail::PromiseBase* p = top; p != nullptr && p->child != nullptr; p = p->child) {
+    const detail::Deadline& d = p->child_deadline;
+    if (!d.active || e.frameCount() <= d.frame) continue;
+    if ((d.real ? e.unscaledTime() : e.time()) >= d.until) return p;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
@@ -109,23 +178,26 @@ RoutineHandle Engine::StartRoutine(Component& owner, Routine routine) {
   auto state = std::make_shared<detail::RoutineState>();
   state->engine = this;
   state->owner = &owner;
-  state->top = routine.release();
-  state->top.promise().engine = this;
-  state->top.promise().state = state.get();
+  detail::RoutineCoro top = routine.release();
+  state->top = top;
+  state->top_promise = &top.promise();
+  state->top_promise->engine = this;
+  state->top_promise->state = state.get();
   routines_.push_back(state);
   ResumeRoutine(state);
   return RoutineHandle(state);
 }
 
-void Engine::ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state) {
+void Engine::ResumeRoutine(const std::shared_ptr<detail::RoutineState>& state,
+                           detail::PromiseBase* at) {
   if (state->finished || !state->top) return;
-  detail::RoutineCoro leaf = Leaf(state->top);
-  leaf.promise().wait = {};
+  detail::PromiseBase* frame = at ? at : Leaf(state->top_promise);
+  frame->wait = {};
   ++state->running;
-  leaf.resume();
+  frame->self.resume();
   --state->running;
   if (state->top.done()) {
-    if (auto error = state->top.promise().error) {
+    if (auto error = state->top_promise->error) {
       try {
         std::rethrow_exception(error);
       } catch (const std::exception& e) {
@@ -147,7 +219,8 @@ void Engine::FreeRoutine(detail::RoutineState& state) {
   }
   state.finished = true;
   if (state.top) {
-    detail::RoutineCoro top = std::exchange(state.top, {});
+    coro::coroutine_handle<> top = std::exchange(state.top, {});
+    state.top_promise = nullptr;
     top.destroy();
   }
 }
@@ -180,48 +253,36 @@ void Engine::RunRoutines() {
       FreeRoutine(*s);
       continue;
     }
-    detail::RoutineCoro leaf = Leaf(s->top);
-    const detail::Wait& w = leaf.promise().wait;
-    if (frame_ <= w.frame) continue;
+    detail::PromiseBase* leaf = Leaf(s->top_promise);
+    // Counted as running: a condition may stop its own routine, which must not free the
+    // frame (and the condition) while it is being called.
     bool ready = false;
-    switch (w.kind) {
-      case detail::Wait::Kind::None:
-      case detail::Wait::Kind::Frame:
-        ready = true;
-        break;
-      case detail::Wait::Kind::GameTime:
-        ready = time_ >= w.until;
-        break;
-      case detail::Wait::Kind::RealTime:
-        ready = unscaled_time_ >= w.until;
-        break;
-      case detail::Wait::Kind::Predicate: {
-        // Counted as running: the condition may stop its own routine, which must not free
-        // the frame (and the condition) while it is being called.
-        ++s->running;
-        try {
-          ready = !w.predicate || w.predicate();
-        } catch (const std::exception& e) {
-          Log(std::string("routine condition threw; routine stopped: ") + e.what());
-          s->stop_requested = true;
-        } catch (...) {
-          Log("routine condition threw; routine stopped");
-          s->stop_requested = true;
-        }
-        --s->running;
-        if (s->stop_requested) {
-          FreeRoutine(*s);
-          continue;
-        }
-        break;
-      }
-      case detail::Wait::Kind::Routine: {
-        auto other = w.other.lock();
-        ready = !other || other->finished || other->stop_requested;
-        break;
-      }
+    int which = -1;
+    ++s->running;
+    try {
+      ready = Ready(leaf->wait, *this, &which);
+    } catch (const std::exception& e) {
+      Log(std::string("routine condition threw; routine stopped: ") + e.what());
+      s->stop_requested = true;
+    } catch (...) {
+      Log("routine condition threw; routine stopped");
+      s->stop_requested = true;
     }
-    if (ready) ResumeRoutine(s);
+    --s->running;
+    if (s->stop_requested) {
+      FreeRoutine(*s);
+      continue;
+    }
+    if (ready) {
+      leaf->fired = which;
+      ResumeRoutine(s);
+    } else if (detail::PromiseBase* late = Expired(s->top_promise, *this)) {
+      // The child's time ran out: it is unlinked (its awaiter frees it) and the frame that
+      // waited for it goes on.
+      late->child_deadline.expired = true;
+      late->child = nullptr;
+      ResumeRoutine(s, late);
+    }
   }
   std::erase_if(routines_, [](const auto& s) { return s->finished; });
 }

@@ -2,7 +2,11 @@
 
 #include <utility>
 
+#include "engine/localization.h"
+#include "game/core/controller.h"
 #include "game/net/net_config.h"
+#include "game/net/reminder.h"
+#include "game/ui/music_manager.h"
 
 namespace game {
 
@@ -20,8 +24,38 @@ void AccountHooks::Toast(engine::Engine& engine, const std::string& text) {
 }
 
 void AccountHooks::Click(engine::Engine& engine) {
+  MusicManager::Instance(engine).playClickSound();
+}
+
+void AccountHooks::ArmClose(engine::Engine& engine, int event, std::function<void()> action) {
   auto& h = Of(engine);
-  if (h.clickSound) h.clickSound();
+  if (h.closeUIEvents) {
+    h.closeUIEvents(event, std::move(action));
+  } else {
+    h.Missing(engine, "close button");
+  }
+}
+
+void AccountHooks::LoginPrompt(engine::Engine& engine) {
+  auto& texts = engine.Service<engine::Localization>();
+  Reminder* panel = ReminderProxy::Instance(engine).reminder.get();
+  if (panel == nullptr) {
+    engine.Log("account: no message panel for the login prompt");
+    return;
+  }
+  engine::Engine* owner = &engine;
+  panel->Show(
+      texts.Get("NotLogin"),
+      [owner] {
+        Controller* controller = Controller::Existing(*owner);
+        if (controller == nullptr || controller->destroyed()) {
+          owner->Log("account: the social login cannot start: there is no game controller");
+          return;
+        }
+        controller->StartCoroutine(controller->LoginSaveGame());
+      },
+      texts.Get("LogIn"), true, nullptr);
+  panel->ShowTitle(texts.Get("Sorry"));
 }
 
 void AccountHooks::Copy(engine::Engine& engine, const std::string& text) {

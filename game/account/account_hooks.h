@@ -11,9 +11,28 @@
 #include <string>
 
 #include "engine/engine.h"
+#include "engine/object.h"
 #include "engine/resources.h"
 
 namespace game {
+
+// The hub's close steps the account panels arm (the values of the hub's ClosePanelEvent).
+namespace close_step {
+inline constexpr int ClosePersonalCenter = 3;
+inline constexpr int CloseMyPurse = 4;
+inline constexpr int CloseConversionSelect = 5;
+inline constexpr int CloseConversionPlatform = 6;
+inline constexpr int CloseConversionRecoads = 7;
+inline constexpr int CloseInviteFriends = 8;
+inline constexpr int CloseInviteFriends2 = 9;
+inline constexpr int CloseContactUs = 10;
+inline constexpr int CloseAboutUs = 11;
+}  // namespace close_step
+
+// Shows or hides an object that may be gone.
+inline void SetShown(engine::GameObject* object, bool shown) {
+  if (object != nullptr) object->SetActive(shown);
+}
 
 struct AccountHooks {
   static AccountHooks& Of(engine::Engine& engine) { return engine.Service<AccountHooks>(); }
@@ -29,8 +48,9 @@ struct AccountHooks {
   // The picture download service: a sprite from an address, or the failure.
   std::function<void(const std::string& url, PictureDone done, PictureFailed failed)>
       downloadPicture;
-  // The click sound.
-  std::function<void()> clickSound;
+  // The hub's shared close button: arms close step `event` (the value of the hub's
+  // ClosePanelEvent) with `action`, or with the hub's own step when `action` is empty.
+  std::function<void(int event, std::function<void()> action)> closeUIEvents;
   // The hub's gold label refresh (UI_GoldsText) after the gold changed.
   std::function<void()> refreshGold;
   // The hub's coin and gold bar "Panel/InviteBg" shown or hidden with the invitations.
@@ -38,7 +58,13 @@ struct AccountHooks {
 
   // Helpers that call a hook or report that it is missing.
   static void Toast(engine::Engine& engine, const std::string& text);
+  // The click sound (the music manager's).
   static void Click(engine::Engine& engine);
+  static void ArmClose(engine::Engine& engine, int event, std::function<void()> action = {});
+  // The login prompt of the account features: the message panel with the localized
+  // "NotLogin", an OK button "LogIn" that starts the controller's login routine, a close
+  // button, and the title "Sorry".
+  static void LoginPrompt(engine::Engine& engine);
   static void Copy(engine::Engine& engine, const std::string& text);
   static void Share(engine::Engine& engine, const std::string& title, const std::string& text);
   static void Download(engine::Engine& engine, const std::string& url, PictureDone done,

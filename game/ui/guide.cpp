@@ -173,6 +173,13 @@ void Guide::SetTarget(engine::GameObject* image) {
   Layout();
 }
 
+void Guide::ClearTarget() {
+  target = nullptr;
+  material = MaskMaterial();
+  current = diameter = yVelocity = 0.0f;
+  Layout();
+}
+
 void Guide::Update() {
   if (!target) return;
   const float next =

@@ -57,6 +57,8 @@ class Guide : public engine::Cloneable<Guide> {
 
   // Starts the hole animation around `image`.
   void SetTarget(engine::GameObject* image);
+  // No hole: the whole screen is dark and takes every press.
+  void ClearTarget();
   // Shows or hides the darkening and its press guard (the object itself stays as it is).
   void SetImageEnabled(bool on);
   bool imageEnabled() const { return image_enabled_; }

@@ -66,7 +66,9 @@ void GuideManager::PutBack(engine::GameObject* control) {
   if (control == nullptr) return;
   for (auto it = homes_.begin(); it != homes_.end(); ++it) {
     if (it->control.get() != control) continue;
-    if (engine::GameObject* parent = it->parent.get()) {
+    // Nothing to move when the screen itself is going (a scene change).
+    engine::GameObject* parent = it->parent.get();
+    if (parent != nullptr && !parent->destroyed() && !control->destroyed()) {
       control->SetParent(parent, true);
       control->SetSiblingIndex(it->sibling);
     }
@@ -215,8 +217,8 @@ engine::Routine GuideManager::LiftWhenStill(engine::WeakRef<engine::GameObject> 
   // it keeps the size and place it has on the panel. The darkening (without a hole) covers the
   // screen meanwhile.
   if (Guide* g = guide1.get()) {
-    g->target = nullptr;
     g->gameObject().SetActive(true);
+    g->ClearTarget();
   }
   for (int frame = 0; frame < 600; ++frame) {
     engine::GameObject* c = control.get();

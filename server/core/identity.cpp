@@ -138,6 +138,9 @@ std::optional<std::string> Base64UrlDecode(std::string_view text) {
       out.push_back(static_cast<char>((acc >> bits) & 0xFF));
     }
   }
+  // The bits left over after the last whole byte must be zero: otherwise several texts
+  // would decode to the same bytes (a changed signature would still verify).
+  if (bits > 0 && (acc & ((1u << bits) - 1)) != 0) return std::nullopt;
   return out;
 }
 

@@ -202,6 +202,15 @@ Reply Service::Handle(const IncomingRequest& request) {
   return reply;
 }
 
+bool Service::HashesPasswords(const IncomingRequest& request) const {
+  if (request.method != "POST") return false;
+  const std::string_view path =
+      std::string_view(request.target).substr(0, request.target.find('?'));
+  // Every POST outside the game's protocol paths: the sign-in, the payment-code upload and the
+  // account pages all check a password, and no game request is among them.
+  return router_.Find(path) == nullptr;
+}
+
 void Service::RecordRefused(std::string_view method, std::string_view target, int status) {
   const std::string_view path = target.substr(0, target.find('?'));
   // Only known paths become labels: a label per arbitrary target would grow without bound.

@@ -57,6 +57,11 @@ class Service {
   // Handles one request completely (runs handlers and the store: call it off the I/O threads).
   Reply Handle(const IncomingRequest& request);
 
+  // True for a request whose handling may hash a password (a POST outside the protocol paths:
+  // sign-in, the payment-code upload, account pages): the HTTP layer runs those apart from the
+  // game's requests.
+  bool HashesPasswords(const IncomingRequest& request) const;
+
   // Counts and logs a request that the HTTP layer refused before it could be handled (a body
   // over the limit, headers too large, a malformed request), like every handled one.
   void RecordRefused(std::string_view method, std::string_view target, int status);

@@ -93,7 +93,15 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Size("body_limit", s.body_limit, 1024, 16 * 1024 * 1024);
     r.Int("read_timeout_seconds", s.read_timeout_seconds, 1, 3600);
     r.Int("idle_timeout_seconds", s.idle_timeout_seconds, 1, 3600);
+    r.Int("write_timeout_seconds", s.write_timeout_seconds, 1, 3600);
     r.Int("shutdown_grace_seconds", s.shutdown_grace_seconds, 0, 3600);
+    r.Int("max_connections", s.max_connections, 0, 1000000);
+    r.Int("max_connections_per_address", s.max_connections_per_address, 1, 1000000);
+    r.Int("connection_reserve", s.connection_reserve, 0, 1000000);
+    r.Int("hash_threads", s.hash_threads, 1, 64);
+    r.Int("hash_queue_limit", s.hash_queue_limit, 1, 100000);
+    r.Text("tls_certificate_file", s.tls_certificate_file);
+    r.Text("tls_private_key_file", s.tls_private_key_file);
     r.Text("log_level", s.log_level);
     r.Text("pictures_path", s.pictures_path);
     r.Finish();
@@ -145,6 +153,10 @@ void Validate(const ServerSettings& s) {
   }
   if (!(s.public_base_url.starts_with("http://") || s.public_base_url.starts_with("https://"))) {
     throw ConfigError("server.public_base_url: must start with http:// or https://");
+  }
+  if (s.tls_certificate_file.empty() != s.tls_private_key_file.empty()) {
+    throw ConfigError(
+        "server.tls_certificate_file and server.tls_private_key_file: set both or neither");
   }
   if (s.pictures_path.empty() || s.pictures_path.front() != '/' ||
       s.pictures_path.find("..") != std::string::npos) {
@@ -220,8 +232,25 @@ std::string DefaultConfigToml() {
     << "# Seconds a request may take to arrive, and an idle kept-alive connection may stay.\n"
     << "read_timeout_seconds = " << s.read_timeout_seconds << "\n"
     << "idle_timeout_seconds = " << s.idle_timeout_seconds << "\n"
+    << "# Seconds a client may take to receive an answer; a client that stops reading is\n"
+    << "# disconnected after this time.\n"
+    << "write_timeout_seconds = " << s.write_timeout_seconds << "\n"
     << "# On SIGINT or SIGTERM, seconds that requests in flight may take to finish.\n"
     << "shutdown_grace_seconds = " << s.shutdown_grace_seconds << "\n"
+    << "# Open connections in total (0: as many as the descriptor limit allows, less 64), per\n"
+    << "# remote address, and how many of the total are kept for addresses that have none\n"
+    << "# open yet (so that a player starting the game always gets in).\n"
+    << "max_connections = " << s.max_connections << "\n"
+    << "max_connections_per_address = " << s.max_connections_per_address << "\n"
+    << "connection_reserve = " << s.connection_reserve << "\n"
+    << "# Threads that hash passwords (sign-in, payment-code upload), apart from the game's\n"
+    << "# requests, and how many such requests may wait or run; more get HTTP 503.\n"
+    << "hash_threads = " << s.hash_threads << "\n"
+    << "hash_queue_limit = " << s.hash_queue_limit << "\n"
+    << "# PEM certificate chain and private key: with both set the server speaks HTTPS only.\n"
+    << "# Behind a TLS-terminating balancer leave them empty (see the README).\n"
+    << "tls_certificate_file = \"\"\n"
+    << "tls_private_key_file = \"\"\n"
     << "# trace, debug, info, warn, error or off.\n"
     << "log_level = " << Quote(s.log_level) << "\n"
     << "# URL path under which the generated pictures are served.\n"

@@ -22,8 +22,21 @@ struct ServerSettings {
   std::size_t body_limit = 64 * 1024;  // bytes of a request body; larger gets HTTP 413
   int read_timeout_seconds = 30;       // a request must arrive completely within this time
   int idle_timeout_seconds = 60;       // a kept-alive connection without requests is closed
+  int write_timeout_seconds = 30;      // an answer must be taken by its client within this time
   int shutdown_grace_seconds = 20;     // requests in flight may finish within this time
-  std::string log_level = "info";      // trace, debug, info, warn, error, off
+  // Open connections: in total (0: what the descriptor limit allows), per remote address, and
+  // the last ones of the total kept for addresses that hold none yet.
+  int max_connections = 0;
+  int max_connections_per_address = 64;
+  int connection_reserve = 32;
+  // Requests that hash passwords (sign-in, payment-code upload) run on this many threads; at
+  // most hash_queue_limit of them wait or run, more get HTTP 503 with Retry-After.
+  int hash_threads = 2;
+  int hash_queue_limit = 32;
+  // PEM files: with both set the server speaks only TLS (HTTPS) on its address.
+  std::string tls_certificate_file;
+  std::string tls_private_key_file;
+  std::string log_level = "info";           // trace, debug, info, warn, error, off
   std::string pictures_path = "/pictures";  // URL path the generated pictures are served under
 
   // [store]

@@ -1,14 +1,20 @@
 #include "server/http/http_server.h"
 
+#include <sys/resource.h>
+
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -19,6 +25,7 @@ namespace server::http {
 namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = beast::http;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 
 namespace {
@@ -29,15 +36,44 @@ int Threads(int configured) {
   return n == 0 ? 2 : static_cast<int>(n);
 }
 
+// The configured connection limit, or (for 0) what the descriptor limit allows after keeping
+// some descriptors for the store, the logs and the workers.
+int MaxConnections(int configured) {
+  if (configured > 0) return configured;
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 10000;
+  const auto usable = static_cast<long long>(limit.rlim_cur) - 64;
+  return static_cast<int>(std::clamp<long long>(usable, 8, 1'000'000));
+}
+
 }  // namespace
+
+HttpServer::Limits HttpServer::LimitsFor(const core::ServerSettings& settings) {
+  Limits l;
+  l.max_connections = MaxConnections(settings.max_connections);
+  l.per_address = std::max(1, settings.max_connections_per_address);
+  // The reserve never takes more than half of the connections.
+  l.reserve = std::clamp(settings.connection_reserve, 0, l.max_connections / 2);
+  return l;
+}
 
 struct HttpServer::Impl {
   core::Service& service;
   core::ServerSettings settings;
+  Limits limits;
+  // Open connections, in total and per remote address. Declared before the I/O context: the
+  // sessions its pending handlers still hold give their slots back when it is destroyed.
+  std::mutex slots_mutex;
+  int connections = 0;
+  std::map<std::string, int, std::less<>> per_address;
   asio::io_context io;
   std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
   tcp::acceptor acceptor{io};
+  std::optional<ssl::context> tls;
   std::unique_ptr<asio::thread_pool> workers;
+  // Requests that hash passwords run here, so that many of them never hold up game requests.
+  std::unique_ptr<asio::thread_pool> hashers;
+  std::atomic<int> hashing{0};  // queued or running on `hashers`
   std::vector<std::thread> threads;
   std::atomic<bool> stopping{false};
   std::atomic<bool> stopped{false};
@@ -48,49 +84,90 @@ struct HttpServer::Impl {
   std::condition_variable flight_done;
   int in_flight = 0;
 
-  class Session;
+  struct SessionBase {
+    virtual ~SessionBase() = default;
+    virtual void Close() = 0;
+  };
   std::mutex sessions_mutex;
-  std::set<std::shared_ptr<Session>> sessions;
+  std::set<std::shared_ptr<SessionBase>> sessions;
 
-  Impl(core::Service& s, const core::ServerSettings& st) : service(s), settings(st) {}
+  Impl(core::Service& s, const core::ServerSettings& st)
+      : service(s), settings(st), limits(LimitsFor(st)) {}
 
-  class Session : public std::enable_shared_from_this<Session> {
+  // Takes a connection slot for `address`, or refuses: beyond the per-address limit, beyond
+  // the total, and (in the last `reserve` slots) for an address that already holds one, so
+  // that a player who is not connected yet always gets in.
+  bool TakeSlot(const std::string& address) {
+    std::lock_guard lock(slots_mutex);
+    auto it = per_address.find(address);
+    const int held = it == per_address.end() ? 0 : it->second;
+    if (held >= limits.per_address || connections >= limits.max_connections) return false;
+    if (held > 0 && connections >= limits.max_connections - limits.reserve) return false;
+    ++connections;
+    ++per_address[address];
+    return true;
+  }
+  void ReleaseSlot(const std::string& address) {
+    std::lock_guard lock(slots_mutex);
+    --connections;
+    auto it = per_address.find(address);
+    if (it != per_address.end() && --it->second <= 0) per_address.erase(it);
+  }
+
+  // One connection. `Stream` is a beast::tcp_stream, or an ssl_stream over one.
+  template <class Stream>
+  class Session : public SessionBase, public std::enable_shared_from_this<Session<Stream>> {
    public:
-    Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
-      beast::error_code ec;
-      auto endpoint = stream_.socket().remote_endpoint(ec);
-      if (!ec) peer_ = endpoint.address().to_string();
-    }
+    template <class... Args>
+    Session(Impl& server, std::string peer, Args&&... args)
+        : server_(server), stream_(std::forward<Args>(args)...), peer_(std::move(peer)) {}
+
+    ~Session() override { server_.ReleaseSlot(peer_); }
 
     void Start() {
-      asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->ReadHeader(); });
+      asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
+        if constexpr (kTls) {
+          self->Lowest().expires_after(
+              std::chrono::seconds(self->server_.settings.read_timeout_seconds));
+          self->stream_.async_handshake(ssl::stream_base::server, [self](beast::error_code ec) {
+            if (ec) return self->Finish();
+            self->ReadHeader();
+          });
+        } else {
+          self->ReadHeader();
+        }
+      });
     }
 
     // Closes the connection from any thread.
-    void Close() {
-      asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    void Close() override {
+      asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
         beast::error_code ec;
-        self->stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
-        self->stream_.socket().close(ec);
+        self->Lowest().socket().shutdown(tcp::socket::shutdown_both, ec);
+        self->Lowest().socket().close(ec);
       });
     }
 
    private:
+    static constexpr bool kTls = !std::is_same_v<Stream, beast::tcp_stream>;
+
+    beast::tcp_stream& Lowest() { return beast::get_lowest_layer(stream_); }
+
     void ReadHeader() {
       if (server_.stopping) return Finish();
       parser_.emplace();
       parser_->body_limit(server_.settings.body_limit);
       parser_->header_limit(16 * 1024);
       // Waiting for the next request of a kept-alive connection.
-      stream_.expires_after(std::chrono::seconds(server_.settings.idle_timeout_seconds));
-      bhttp::async_read_header(
-          stream_, buffer_, *parser_,
-          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnHeader(ec); });
+      Lowest().expires_after(std::chrono::seconds(server_.settings.idle_timeout_seconds));
+      bhttp::async_read_header(stream_, buffer_, *parser_,
+                               [self = this->shared_from_this()](
+                                   beast::error_code ec, std::size_t) { self->OnHeader(ec); });
     }
 
     void OnHeader(beast::error_code ec) {
       if (ec) return OnReadError(ec);
-      stream_.expires_after(std::chrono::seconds(server_.settings.read_timeout_seconds));
+      Lowest().expires_after(std::chrono::seconds(server_.settings.read_timeout_seconds));
       auto& header = parser_->get();
       if (auto length = parser_->content_length();
           length && *length > server_.settings.body_limit) {
@@ -100,20 +177,22 @@ struct HttpServer::Impl {
       if (beast::iequals(expect, "100-continue")) {
         auto cont = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_,
                                                                          header.version());
-        bhttp::async_write(stream_, *cont,
-                           [self = shared_from_this(), cont](beast::error_code ec2, std::size_t) {
-                             if (ec2) return self->Finish();
-                             self->ReadBody();
-                           });
+        bhttp::async_write(
+            stream_, *cont,
+            [self = this->shared_from_this(), cont](beast::error_code ec2, std::size_t) {
+              if (ec2) return self->Finish();
+              self->ReadBody();
+            });
         return;
       }
       ReadBody();
     }
 
     void ReadBody() {
-      bhttp::async_read(
-          stream_, buffer_, *parser_,
-          [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnBody(ec); });
+      bhttp::async_read(stream_, buffer_, *parser_,
+                        [self = this->shared_from_this()](beast::error_code ec, std::size_t) {
+                          self->OnBody(ec);
+                        });
     }
 
     void OnReadError(beast::error_code ec) {
@@ -136,7 +215,7 @@ struct HttpServer::Impl {
 
     void OnBody(beast::error_code ec) {
       if (ec) return OnReadError(ec);
-      stream_.expires_never();
+      Lowest().expires_never();
       auto message = parser_->release();
       auto incoming = std::make_shared<core::IncomingRequest>();
       incoming->method = std::string(message.method_string());
@@ -154,21 +233,38 @@ struct HttpServer::Impl {
         std::lock_guard lock(server_.flight_mutex);
         ++server_.in_flight;
       }
-      asio::post(
-          *server_.workers, [self = shared_from_this(), incoming, version, keep_alive, head] {
-            core::Reply reply;
-            try {
-              reply = self->server_.service.Handle(*incoming);
-            } catch (const std::exception&) {
-              reply.status = 500;
-              reply.content_type = "text/plain; charset=utf-8";
-              reply.body = "internal error\n";
-            }
-            asio::post(self->stream_.get_executor(),
-                       [self, reply = std::move(reply), version, keep_alive, head]() mutable {
-                         self->Write(std::move(reply), version, keep_alive, head);
-                       });
-          });
+      auto run = [self = this->shared_from_this(), incoming, version, keep_alive,
+                  head](bool hashing) {
+        core::Reply reply;
+        try {
+          reply = self->server_.service.Handle(*incoming);
+        } catch (const std::exception&) {
+          reply.status = 500;
+          reply.content_type = "text/plain; charset=utf-8";
+          reply.body = "internal error\n";
+        }
+        if (hashing) --self->server_.hashing;
+        asio::post(self->stream_.get_executor(),
+                   [self, reply = std::move(reply), version, keep_alive, head]() mutable {
+                     self->Write(std::move(reply), version, keep_alive, head);
+                   });
+      };
+      if (!server_.service.HashesPasswords(*incoming)) {
+        asio::post(*server_.workers, [run] { run(false); });
+        return;
+      }
+      // A full queue of password work is refused at once rather than queued without bound.
+      if (++server_.hashing > server_.settings.hash_queue_limit) {
+        --server_.hashing;
+        server_.service.RecordRefused(incoming->method, incoming->target, 503);
+        core::Reply busy;
+        busy.status = 503;
+        busy.content_type = "text/plain; charset=utf-8";
+        busy.body = "the server is busy signing players in; try again shortly\n";
+        busy.headers.emplace_back("Retry-After", "2");
+        return Write(std::move(busy), version, keep_alive, head);
+      }
+      asio::post(*server_.hashers, [run] { run(true); });
     }
 
     void Write(core::Reply reply, unsigned version, bool keep_alive, bool head) {
@@ -182,9 +278,11 @@ struct HttpServer::Impl {
       response->keep_alive(keep);
       response->prepare_payload();
       if (head) response->body().clear();
+      // A client that does not read its answers holds the connection only this long.
+      Lowest().expires_after(std::chrono::seconds(server_.settings.write_timeout_seconds));
       bhttp::async_write(
           stream_, *response,
-          [self = shared_from_this(), response, keep](beast::error_code ec, std::size_t) {
+          [self = this->shared_from_this(), response, keep](beast::error_code ec, std::size_t) {
             self->server_.RequestDone();
             if (ec || !keep) return self->Finish();
             self->ReadHeader();
@@ -202,23 +300,23 @@ struct HttpServer::Impl {
       response->body() = reason + "\n";
       response->keep_alive(false);
       response->prepare_payload();
-      stream_.expires_after(std::chrono::seconds(5));
+      Lowest().expires_after(std::chrono::seconds(5));
       bhttp::async_write(stream_, *response,
-                         [self = shared_from_this(), response](beast::error_code, std::size_t) {
-                           self->Finish();
-                         });
+                         [self = this->shared_from_this(), response](
+                             beast::error_code, std::size_t) { self->Finish(); });
     }
 
     void Finish() {
       beast::error_code ec;
-      stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
-      stream_.socket().close(ec);
+      Lowest().socket().shutdown(tcp::socket::shutdown_send, ec);
+      Lowest().socket().close(ec);
+      const auto self = this->shared_from_this();  // outlives the lock
       std::lock_guard lock(server_.sessions_mutex);
-      server_.sessions.erase(shared_from_this());
+      server_.sessions.erase(self);
     }
 
     Impl& server_;
-    beast::tcp_stream stream_;
+    Stream stream_;
     beast::flat_buffer buffer_;
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::string peer_;
@@ -241,12 +339,30 @@ struct HttpServer::Impl {
         });
         return;
       }
-      auto session = std::make_shared<Session>(*this, std::move(socket));
+      beast::error_code peer_ec;
+      const auto endpoint = socket.remote_endpoint(peer_ec);
+      const std::string peer = peer_ec ? std::string() : endpoint.address().to_string();
+      if (!TakeSlot(peer)) {
+        // Refused: closed at once, before anything is read.
+        socket.close(peer_ec);
+        service.RecordRefused("", "", 503);
+        return Accept();
+      }
+      std::shared_ptr<SessionBase> session;
+      if (tls) {
+        auto s = std::make_shared<Session<beast::ssl_stream<beast::tcp_stream>>>(
+            *this, peer, std::move(socket), *tls);
+        s->Start();
+        session = s;
+      } else {
+        auto s = std::make_shared<Session<beast::tcp_stream>>(*this, peer, std::move(socket));
+        s->Start();
+        session = s;
+      }
       {
         std::lock_guard lock(sessions_mutex);
-        sessions.insert(session);
+        sessions.insert(std::move(session));
       }
-      session->Start();
       Accept();
     });
   }
@@ -262,6 +378,22 @@ HttpServer::~HttpServer() {
 std::uint16_t HttpServer::Start(const std::string& host, std::uint16_t port) {
   Impl& s = *impl_;
   beast::error_code ec;
+  if (!s.settings.tls_certificate_file.empty()) {
+    s.tls.emplace(ssl::context::tls_server);
+    s.tls->set_options(ssl::context::default_workarounds | ssl::context::no_sslv2 |
+                       ssl::context::no_sslv3 | ssl::context::no_tlsv1 | ssl::context::no_tlsv1_1 |
+                       ssl::context::single_dh_use);
+    s.tls->use_certificate_chain_file(s.settings.tls_certificate_file, ec);
+    if (ec) {
+      throw std::runtime_error("cannot read the TLS certificate " +
+                               s.settings.tls_certificate_file + ": " + ec.message());
+    }
+    s.tls->use_private_key_file(s.settings.tls_private_key_file, ssl::context::pem, ec);
+    if (ec) {
+      throw std::runtime_error("cannot read the TLS private key " +
+                               s.settings.tls_private_key_file + ": " + ec.message());
+    }
+  }
   const auto address = asio::ip::make_address(host, ec);
   if (ec) throw std::runtime_error("cannot listen on \"" + host + "\": not an IP address");
   const tcp::endpoint endpoint(address, port);
@@ -275,11 +407,16 @@ std::uint16_t HttpServer::Start(const std::string& host, std::uint16_t port) {
   }
   const std::uint16_t bound = s.acceptor.local_endpoint().port();
   s.workers = std::make_unique<asio::thread_pool>(Threads(s.settings.worker_threads));
+  s.hashers = std::make_unique<asio::thread_pool>(std::max(1, s.settings.hash_threads));
   s.work.emplace(asio::make_work_guard(s.io));
   s.Accept();
   const int n = Threads(s.settings.io_threads);
   for (int i = 0; i < n; ++i) s.threads.emplace_back([&s] { s.io.run(); });
   return bound;
+}
+
+bool HttpServer::tls() const {
+  return impl_->tls.has_value();
 }
 
 void HttpServer::Stop() {
@@ -292,7 +429,8 @@ void HttpServer::Stop() {
     s.acceptor.close(ec);
   });
   {
-    // Requests in flight finish and are answered (with "Connection: close").
+    // Requests in flight finish and are answered (with "Connection: close"); an answer that
+    // its client does not read ends with the write time-out.
     std::unique_lock lock(s.flight_mutex);
     s.flight_done.wait_for(lock, std::chrono::seconds(s.settings.shutdown_grace_seconds),
                            [&s] { return s.in_flight == 0; });
@@ -302,6 +440,7 @@ void HttpServer::Stop() {
     for (const auto& session : s.sessions) session->Close();
   }
   if (s.workers) s.workers->join();
+  if (s.hashers) s.hashers->join();
   s.work.reset();
   // Give the closes a moment to run, then stop the loop.
   s.io.run_for(std::chrono::milliseconds(0));
@@ -310,8 +449,11 @@ void HttpServer::Stop() {
     if (t.joinable()) t.join();
   }
   s.threads.clear();
-  std::lock_guard lock(s.sessions_mutex);
-  s.sessions.clear();
+  std::set<std::shared_ptr<Impl::SessionBase>> left;
+  {
+    std::lock_guard lock(s.sessions_mutex);
+    left.swap(s.sessions);
+  }
 }
 
 void HttpServer::RunUntilSignalled() {

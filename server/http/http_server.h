@@ -1,6 +1,9 @@
 // The HTTP/1.1 front of the service: Boost.Beast over Asio with one I/O thread per core,
-// keep-alive, chunked request bodies, a body limit (413 beyond it), a read time-out, and a
-// worker pool that runs the service so the store is never called on an I/O thread.
+// keep-alive, chunked request bodies, a body limit (413 beyond it), read and write time-outs,
+// connection limits (in total, per remote address, and a reserve for addresses not connected
+// yet), TLS when a certificate is configured, a worker pool that runs the service so the store
+// is never called on an I/O thread, and a small separate pool with a bounded queue for the
+// requests that hash passwords (a full queue gets HTTP 503 with Retry-After).
 #pragma once
 
 #include <cstdint>
@@ -28,6 +31,18 @@ class HttpServer {
 
   // Blocks until SIGINT or SIGTERM arrives, then stops gracefully.
   void RunUntilSignalled();
+
+  // True when it speaks TLS (a certificate is configured).
+  bool tls() const;
+
+  // The connection limits the settings give (a configured 0 derived from the descriptor
+  // limit).
+  struct Limits {
+    int max_connections = 0;
+    int per_address = 0;
+    int reserve = 0;
+  };
+  static Limits LimitsFor(const core::ServerSettings& settings);
 
  private:
   struct Impl;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,103 @@ TEST(EngineRoutine, EngineTeardownFreesSuspendedFrames) {
     w.engine->Tick(0.1);
   }
   EXPECT_EQ(*freed, 1);
+}
+
+// ---- values, first_of and time-outs ----
+
+engine::Task<int> Answer(double after, int value, std::shared_ptr<int> freed) {
+  Probe probe{std::move(freed)};
+  co_await engine::seconds(after);
+  co_return value;
+}
+
+engine::Task<std::string> Nested(std::shared_ptr<int> freed) {
+  const int a = co_await Answer(0.25, 20, freed);
+  const int b = co_await Answer(0, 22, freed);  // same-frame chain of children
+  co_return std::to_string(a + b);
+}
+
+Routine TakesValues(std::vector<std::string>* trace, std::shared_ptr<int> freed) {
+  const std::string v = co_await Nested(freed);
+  trace->push_back("value " + v);
+  const std::optional<int> late = co_await engine::timeout(0.5, Answer(10, 1, freed));
+  trace->push_back(late ? "late answer" : "gave up");
+  const std::optional<int> quick = co_await engine::timeout(0.5, Answer(0.25, 7, freed));
+  trace->push_back(quick ? "quick " + std::to_string(*quick) : "quick gave up");
+}
+
+TEST(EngineRoutine, ATaskGivesItsValueAndATimeOutDropsALateChild) {
+  World w;
+  auto* host = w.engine->CreateObject("o")->AddComponent<Host>();
+  std::vector<std::string> trace;
+  auto freed = std::make_shared<int>(0);
+  host->StartCoroutine(TakesValues(&trace, freed));
+  w.engine->Tick(0.25);  // the first answer ends; the second waits a frame
+  EXPECT_TRUE(trace.empty());
+  w.engine->Tick(0.25);
+  EXPECT_EQ(trace, (std::vector<std::string>{"value 42"}));
+  EXPECT_EQ(*freed, 2);
+  w.engine->Tick(0.25);
+  EXPECT_EQ(trace.size(), 1u);
+  w.engine->Tick(0.25);  // 0.5 s: the ten-second answer is dropped (its frame freed)
+  EXPECT_EQ(trace, (std::vector<std::string>{"value 42", "gave up"}));
+  EXPECT_EQ(*freed, 3);
+  w.engine->Tick(0.25);
+  EXPECT_EQ(trace.back(), "quick 7");
+  EXPECT_EQ(w.engine->routineCount(), 0u);
+}
+
+Routine Races(const bool* flag, RoutineHandle other, std::vector<std::size_t>* which) {
+  which->push_back(co_await engine::first_of(engine::until([flag] { return *flag; }),
+                                             engine::seconds(1.0), other));
+  which->push_back(co_await engine::first_of(engine::seconds(0.25), engine::next_frame()));
+  which->push_back(co_await engine::timeout(0.5, engine::until([flag] { return *flag; })));
+  which->push_back(co_await engine::real_timeout(0.5, engine::until([] { return false; })));
+}
+
+TEST(EngineRoutine, FirstOfTellsWhichWaitEndedFirst) {
+  World w;
+  auto* host = w.engine->CreateObject("o")->AddComponent<Host>();
+  int fired = 0;
+  RoutineHandle other = host->StartCoroutine(AfterSeconds(0.5, &fired));
+  bool flag = false;
+  std::vector<std::size_t> which;
+  host->StartCoroutine(Races(&flag, other, &which));
+  w.engine->Tick(0.25);
+  EXPECT_TRUE(which.empty());
+  w.engine->Tick(0.25);  // the other routine ends at 0.5 s
+  EXPECT_EQ(which, (std::vector<std::size_t>{2}));
+  w.engine->Tick(0.25);  // both end: the lower index wins
+  EXPECT_EQ(which, (std::vector<std::size_t>{2, 0}));
+  flag = true;
+  w.engine->Tick(0.25);  // the condition holds before the time-out: in time
+  EXPECT_EQ(which, (std::vector<std::size_t>{2, 0, 1}));
+  w.engine->SetTimeScale(0.0);  // game time stands still; the real time-out still ends
+  w.engine->Tick(0.25);
+  w.engine->Tick(0.25);
+  EXPECT_EQ(which, (std::vector<std::size_t>{2, 0, 1, 0}));
+}
+
+Routine TimesOutOnItsOwner(std::shared_ptr<int> freed, int* resumed) {
+  const std::optional<int> v = co_await engine::timeout(1.0, Answer(10, 1, freed));
+  (void)v;
+  ++*resumed;
+}
+
+TEST(EngineRoutine, NothingResumesAfterTheOwnerIsGoneEvenWhenTheTimeRunsOut) {
+  World w;
+  GameObject* o = w.engine->CreateObject("o");
+  auto* host = o->AddComponent<Host>();
+  auto freed = std::make_shared<int>(0);
+  int resumed = 0;
+  host->StartCoroutine(TimesOutOnItsOwner(freed, &resumed));
+  w.engine->Tick(0.25);
+  w.engine->Destroy(o);
+  w.engine->Tick(0.25);  // the owner goes at the end of this frame
+  for (int i = 0; i < 4; ++i) w.engine->Tick(0.25);
+  EXPECT_EQ(resumed, 0);
+  EXPECT_EQ(*freed, 1);
+  EXPECT_EQ(w.engine->routineCount(), 0u);
 }
 
 }  // namespace

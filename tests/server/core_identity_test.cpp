@@ -255,6 +255,9 @@ TEST(CoreIdentityTest, LoginRefusesUnprovenAccountsAndBindsNothing) {
   const Account other = SignIn(server, "erin", "password1");
   std::string forged = account.token;
   forged.back() = forged.back() == 'A' ? 'B' : 'A';
+  // Only the canonical text of the signature is accepted: "QR" and "QQ" would both give "A".
+  EXPECT_EQ(core::Base64UrlDecode("QQ"), "A");
+  EXPECT_FALSE(core::Base64UrlDecode("QR").has_value());
   // Proofs made with another secret: an attacker's own, and the value earlier versions
   // shipped as the built-in default (which anyone could read).
   auto signed_with = [&](const std::string& secret) {

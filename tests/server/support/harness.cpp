@@ -5,6 +5,10 @@
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
+
+#include <openssl/pem.h>
+#include <openssl/x509v3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -93,7 +97,9 @@ struct TestServer::Impl {
     // a free port is picked first (again, in the unlikely case another program takes it).
     for (int attempt = 0;; ++attempt) {
       const std::uint16_t free_port = FreePort();
-      config.server.public_base_url = "http://127.0.0.1:" + std::to_string(free_port);
+      config.server.public_base_url =
+          std::string(config.server.tls_certificate_file.empty() ? "http" : "https") +
+          "://127.0.0.1:" + std::to_string(free_port);
       store::SqliteOptions sqlite;
       sqlite.full_sync = false;
       service = std::make_unique<core::Service>(config, store::OpenSqliteStore(db_path, sqlite),
@@ -178,9 +184,19 @@ HttpResult Client::Request(const std::string& method, const std::string& target,
   HttpResult result;
   try {
     asio::io_context io;
-    beast::tcp_stream stream(io);
+    asio::ssl::context tls(asio::ssl::context::tls_client);
+    beast::ssl_stream<beast::tcp_stream> secure(io, tls);
+    beast::tcp_stream& stream = beast::get_lowest_layer(secure);
     stream.expires_after(std::chrono::seconds(30));
+    stream.socket().open(asio::ip::tcp::v4());
+    stream.socket().bind(asio::ip::tcp::endpoint(asio::ip::make_address(source_), 0));
     stream.connect(asio::ip::tcp::endpoint(asio::ip::make_address("127.0.0.1"), port_));
+    if (!ca_file_.empty()) {
+      tls.load_verify_file(ca_file_);
+      secure.set_verify_mode(asio::ssl::verify_peer);
+      X509_VERIFY_PARAM_set1_ip_asc(SSL_get0_param(secure.native_handle()), "127.0.0.1");
+      secure.handshake(asio::ssl::stream_base::client);
+    }
     bhttp::request<bhttp::string_body> req(bhttp::string_to_verb(method), target, 11);
     req.set(bhttp::field::host, "127.0.0.1");
     if (!body.empty() || method == "POST") req.set(bhttp::field::content_type, content_type);
@@ -191,11 +207,16 @@ HttpResult Client::Request(const std::string& method, const std::string& target,
     } else {
       req.prepare_payload();
     }
-    bhttp::write(stream, req);
     beast::flat_buffer buffer;
     bhttp::response_parser<bhttp::string_body> parser;
     parser.body_limit(64 * 1024 * 1024);
-    bhttp::read(stream, buffer, parser);
+    if (ca_file_.empty()) {
+      bhttp::write(stream, req);
+      bhttp::read(stream, buffer, parser);
+    } else {
+      bhttp::write(secure, req);
+      bhttp::read(secure, buffer, parser);
+    }
     auto response = parser.release();
     result.status = static_cast<int>(response.result_int());
     result.body = response.body();
@@ -261,7 +282,54 @@ Player Client::StartUp(const std::string& device_id, int language_code) const {
 }
 
 Client TestServer::client() const {
-  return Client(impl_->port, config().server.aes_key);
+  Client c(impl_->port, config().server.aes_key);
+  // The test certificates are self-signed: the certificate is its own authority.
+  if (!config().server.tls_certificate_file.empty())
+    c.OverTls(config().server.tls_certificate_file);
+  return c;
+}
+
+std::string NewTempDir() {
+  return TempDir();
+}
+
+http::HttpServer& TestServer::http() {
+  return *impl_->http;
+}
+
+TestCertificate MakeSelfSignedCertificate(const std::string& dir) {
+  TestCertificate out{dir + "/server.crt", dir + "/server.key"};
+  EVP_PKEY* key = EVP_EC_gen("P-256");
+  X509* cert = X509_new();
+  if (!key || !cert) throw std::runtime_error("cannot make a test certificate");
+  X509_set_version(cert, 2);
+  ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+  X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert), 7 * 86400);
+  X509_set_pubkey(cert, key);
+  X509_NAME* name = X509_get_subject_name(cert);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                             reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+  X509_set_issuer_name(cert, name);
+  X509V3_CTX ctx;
+  X509V3_set_ctx_nodb(&ctx);
+  X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+  for (auto [nid, value] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+                            std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    X509_add_ext(cert, ext, -1);
+    X509_EXTENSION_free(ext);
+  }
+  X509_sign(cert, key, EVP_sha256());
+  FILE* f = std::fopen(out.certificate_file.c_str(), "w");
+  PEM_write_X509(f, cert);
+  std::fclose(f);
+  f = std::fopen(out.private_key_file.c_str(), "w");
+  PEM_write_PrivateKey(f, key, nullptr, nullptr, 0, nullptr, nullptr);
+  std::fclose(f);
+  X509_free(cert);
+  EVP_PKEY_free(key);
+  return out;
 }
 
 HttpResult TestServer::Request(const std::string& method, const std::string& target,

@@ -23,6 +23,10 @@
 #include "server/core/settings.h"
 #include "server/store/store.h"
 
+namespace server::http {
+class HttpServer;
+}
+
 namespace server::testing {
 
 using Headers = std::vector<std::pair<std::string, std::string>>;
@@ -60,6 +64,17 @@ class Client {
 
   std::uint16_t port() const { return port_; }
 
+  // Connections come from `address` (on loopback any 127.x.y.z), by default 127.0.0.1.
+  Client& From(std::string address) {
+    source_ = std::move(address);
+    return *this;
+  }
+  // Speaks TLS, trusting only the certificates in the PEM file `ca_file`.
+  Client& OverTls(std::string ca_file) {
+    ca_file_ = std::move(ca_file);
+    return *this;
+  }
+
   // A plain HTTP exchange. `chunked` sends the body with chunked transfer encoding, as the game
   // does. A failed exchange gives status 0 (and no test failure: the caller decides).
   HttpResult Request(const std::string& method, const std::string& target,
@@ -78,7 +93,20 @@ class Client {
  private:
   std::uint16_t port_;
   std::string aes_key_;
+  std::string source_ = "127.0.0.1";
+  std::string ca_file_;  // empty: plain HTTP
 };
+
+// A self-signed certificate for 127.0.0.1 (and "localhost") with its private key, written as
+// PEM files into `dir`.
+struct TestCertificate {
+  std::string certificate_file;
+  std::string private_key_file;
+};
+TestCertificate MakeSelfSignedCertificate(const std::string& dir);
+
+// A new empty directory under the system's temporary directory (the caller removes it).
+std::string NewTempDir();
 
 struct TestServerOptions {
   core::Config config;                      // port and store are set by the harness
@@ -100,6 +128,7 @@ class TestServer {
   std::uint16_t port() const;
   core::ManualClock& clock();
   core::Service& service();
+  http::HttpServer& http();
   store::Store& store();
   const core::Config& config() const;
   const std::string& db_path() const;

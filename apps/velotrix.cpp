@@ -42,6 +42,7 @@
 #include "game/net/net_config.h"
 #include "game/net/net_scene.h"
 #include "game/net/network_communication.h"
+#include "game/platform/ad_mixer.h"
 #include "game/platform/app_settings.h"
 #include "game/platform/platform_services.h"
 #include "game/platform/preloading_scene.h"
@@ -265,6 +266,7 @@ void RegisterScenes(engine::Engine& engine) {
     engine.RegisterScene("MainScene", [](engine::Engine& e) {
       game::BuildNetPanels(e);
       game::BuildCoreScene(e);
+      game::InstallAdNetworks(e);
     });
   }
 }
@@ -425,6 +427,7 @@ int main(int argc, char** argv) {
   auto& net = game::NetConfig::Of(eng);
   net.protocol.domainName = settings.Get("server.url");
   net.protocol.aesKey = settings.Get("server.aes_key");
+  game::ConfigureAds(settings, game::AdConfig::Of(eng));
   auto& platform = game::PlatformServices::Of(eng);
   platform.dataFolder = data.string();
   platform.operatingSystem = SDL_GetPlatform();

@@ -4,6 +4,7 @@
 
 #include "game/platform/platform_art.h"
 #include "game/rewards/reward_art.h"
+#include "game/scenes/ui_sprites.h"
 #include "tools/art.h"
 
 namespace art {
@@ -12,6 +13,7 @@ std::vector<Entry> UiCatalog() {
   std::vector<Entry> out;
   for (const auto& s : game::platform_art::kSprites) out.push_back({s.path, s.width, s.height});
   for (const auto& s : game::reward_art::kSprites) out.push_back({s.path, s.width, s.height});
+  for (const auto& s : game::ui_sprites::kSprites) out.push_back({s.path, s.width, s.height});
   // The shared look of the scenes: buttons, panels, icons, rewards, backgrounds.
   const std::vector<Entry> common = {
       {"UI/ButtonGreen", 360, 140},

@@ -6,6 +6,8 @@
 #include "game/core/controller.h"
 #include "game/net/net_config.h"
 #include "game/net/reminder.h"
+#include "game/platform/android_helper.h"
+#include "game/platform/platform_services.h"
 #include "game/ui/music_manager.h"
 
 namespace game {
@@ -18,6 +20,8 @@ void AccountHooks::Toast(engine::Engine& engine, const std::string& text) {
   auto& h = Of(engine);
   if (h.showPopUps) {
     h.showPopUps(text);
+  } else if (const auto& toast = PlatformServices::Of(engine).showToast) {
+    toast(text);
   } else {
     h.Missing(engine, "toast");
   }
@@ -63,7 +67,7 @@ void AccountHooks::Copy(engine::Engine& engine, const std::string& text) {
   if (h.copyText) {
     h.copyText(text, text);
   } else {
-    h.Missing(engine, "clipboard");
+    AndroidHelper::Instance(engine).SDKJavaObject().copyText(text, text);
   }
 }
 
@@ -73,7 +77,7 @@ void AccountHooks::Share(engine::Engine& engine, const std::string& title,
   if (h.shareAction) {
     h.shareAction(title, text);
   } else {
-    h.Missing(engine, "share dialog");
+    AndroidHelper::Instance(engine).SDKJavaObject().shareAction(title, text);
   }
 }
 

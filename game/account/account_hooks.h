@@ -40,9 +40,9 @@ struct AccountHooks {
   using PictureDone = std::function<void(std::shared_ptr<const engine::Sprite>)>;
   using PictureFailed = std::function<void()>;
 
-  // The hub's one-second toast (UIManager.showPopUps).
+  // The hub's one-second toast (UIManager.showPopUps); without it the desktop program's note.
   std::function<void(const std::string& text)> showPopUps;
-  // The device bridge's "copyText" and "shareAction".
+  // The device bridge's "copyText" and "shareAction"; without them AndroidHelper's bridge.
   std::function<void(const std::string& text, const std::string& text2)> copyText;
   std::function<void(const std::string& title, const std::string& text)> shareAction;
   // The picture download service: a sprite from an address, or the failure.

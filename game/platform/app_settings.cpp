@@ -185,9 +185,40 @@ double AppSettings::GetNumber(const std::string& key) const {
 std::string AppSettings::Describe() const {
   std::string out;
   for (const Known& k : KnownKeys()) {
-    out += "# " + k.help + "\n" + k.key + " = \"" + Get(k.key) + "\"\n";
+    out += "# " + k.help + "\n";
+    // The key is a secret shared with the server: it is not printed.
+    if (k.key == "server.aes_key") {
+      out += "# " + k.key + " = \"...\" (set; not shown)\n";
+    } else {
+      out += k.key + " = \"" + Get(k.key) + "\"\n";
+    }
   }
   return out;
+}
+
+}  // namespace game
+
+#include "game/platform/sim_ad_network.h"
+
+namespace game {
+
+void ConfigureAds(const AppSettings& s, AdConfig& config) {
+  for (const char* name : {"google", "facebook", "ironsource", "arcade"}) {
+    AdNetworkConfig& n = config.network(name);
+    n.ready = s.GetBool(std::string("ads.") + name + ".ready");
+    n.loadFailures = static_cast<int>(s.GetNumber("ads.load_failures"));
+    n.failShow = s.GetBool("ads.fail_show");
+    n.videoSeconds = s.GetNumber("ads.video_seconds");
+    n.interstitialSeconds = s.GetNumber("ads.interstitial_seconds");
+    n.clickThrough = s.GetBool("ads.click_through");
+    n.bannerFails = std::string(name) == "facebook" && s.GetBool("ads.banner_fails");
+  }
+  for (const auto& k : AppSettings::KnownKeys()) {
+    if (k.key.starts_with("ads.") && !k.key.ends_with(".ready") &&
+        k.key.find('.', 4) != std::string::npos) {
+      config.ids[k.key.substr(4)] = s.Get(k.key);
+    }
+  }
 }
 
 }  // namespace game

@@ -50,3 +50,11 @@ class AppSettings {
 };
 
 }  // namespace game
+
+namespace game {
+
+struct AdConfig;
+// Gives the simulated ad networks and the adapters' identifiers their settings.
+void ConfigureAds(const AppSettings& settings, AdConfig& config);
+
+}  // namespace game

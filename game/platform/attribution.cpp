@@ -1,6 +1,6 @@
 #include "game/platform/attribution.h"
 
-#include "game/net/communication_center.h"
+#include "game/net/request_center.h"
 
 namespace game {
 
@@ -13,7 +13,7 @@ void AttributionReceiver::Start() {
 }
 
 void AttributionReceiver::onConversionDataSuccess(const std::string& conversionData) {
-  auto& center = CommunicationCenter::Instance(engine());
+  RequestCenter& center = RequestCenter::Of(engine());
   center.conversionData = conversionData;
   if (conversionData.empty()) return;
   engine().Log("attribution: received " + conversionData);

@@ -1,5 +1,6 @@
 #include "game/platform/fb_manager.h"
 
+#include <functional>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -10,6 +11,7 @@
 #include "game/core/controller.h"
 #include "game/net/communication_center.h"
 #include "game/net/reminder.h"
+#include "game/net/request_center.h"
 #include "game/platform/fb_manager_browser.h"
 
 namespace game {
@@ -101,38 +103,41 @@ engine::Routine FBManager::SendLogin(std::string id, std::string name, std::stri
                                      std::string type) {
   // The proof of the login that gave this profile.
   const std::string proof = Provider().AccessToken();
-  const engine::WeakRef<CommunicationCenter> center(&CommunicationCenter::Instance(engine()));
-  auto passed = [center](CommunicateState CommunicationCenter::*state) {
-    return [center, state] {
-      const CommunicationCenter* c = center.get();
-      return c != nullptr && c->*state == CommunicateState::Passed;
-    };
-  };
-  auto settled = [center](CommunicateState CommunicationCenter::*state) {
-    return [center, state] {
-      const CommunicationCenter* c = center.get();
-      return c == nullptr || c->*state != CommunicateState::Communicating;
-    };
+  RequestCenter& center = RequestCenter::Of(engine());
+  const RequestCenter* c = &center;
+  auto settled = [c](Operation operation) {
+    return std::function<bool()>(
+        [c, operation] { return c->State(operation) != CommunicateState::Communicating; });
   };
 
-  center.get()->SendLoginEventToServer(id, name, imageUrl, type, proof);
-  co_await engine::until(passed(&CommunicationCenter::SendLoginEventToServerState));
-  CommunicationCenter* c = center.get();
-  c->HideWaitPanel();
+  center.SendLoginEventToServer(id, name, imageUrl, type, proof);
+  const std::function<bool()> loggedIn = center.PassedWait(Operation::SendLoginEventToServer);
+  co_await engine::until(loggedIn);
+  CommunicationCenter::Instance(engine()).HideWaitPanel();
   AccountHooks::Toast(engine(), engine().Service<engine::Localization>().Get("LoginSuccessful"));
   isLoginSuccess = true;
 
-  c->SendAppStartEventToServer();
-  co_await engine::until(settled(&CommunicationCenter::SendAppStartEventToServerState));
-  if (!(c = center.get())) co_return;
-  c->GetUserGameInfoEventToServer();
-  co_await engine::until(settled(&CommunicationCenter::GetUserGameInfoEventToServerState));
-  if (!(c = center.get())) co_return;
-  c->GetUserSpeedInfoEventToServer();
-  co_await engine::until(settled(&CommunicationCenter::GetUserSpeedInfoEventToServerState));
-  if (!(c = center.get())) co_return;
-  c->GetClawMachineInfoEventToServer();
-  co_await engine::until(settled(&CommunicationCenter::GetClawMachineInfoEventToServerState));
+  // The start-up requests again, each after the previous one has been answered.
+  for (const Operation operation :
+       {Operation::SendAppStartEventToServer, Operation::GetUserGameInfoEventToServer,
+        Operation::GetUserSpeedInfoEventToServer, Operation::GetClawMachineInfoEventToServer}) {
+    switch (operation) {
+      case Operation::SendAppStartEventToServer:
+        center.SendAppStartEventToServer();
+        break;
+      case Operation::GetUserGameInfoEventToServer:
+        center.GetUserGameInfoEventToServer();
+        break;
+      case Operation::GetUserSpeedInfoEventToServer:
+        center.GetUserSpeedInfoEventToServer();
+        break;
+      default:
+        center.GetClawMachineInfoEventToServer();
+        break;
+    }
+    const std::function<bool()> answered = settled(operation);
+    co_await engine::until(answered);
+  }
 
   if (Controller* controller = Controller::Existing(engine());
       controller && !controller->destroyed()) {

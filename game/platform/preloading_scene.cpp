@@ -48,6 +48,9 @@ void PreloadingScene::Update() {
   if (!async) return;
   engine::Slider* slider = LoadingSlider.get();
   if (slider == nullptr) return;
+  // The main scene replaces this one in the frame after the bar is full, so the player sees
+  // it reach 100%.
+  async->allowSceneActivation = slider->value() >= slider->maxValue();
   slider->SetValue(slider->value() + async->progress() * 0.5f);
   if (engine::Text* text = LoadingText.get()) {
     text->SetText(std::to_string(static_cast<int>(slider->value() * 100.0f)) + "%");
@@ -84,6 +87,7 @@ engine::Routine PreloadingScene::LoadMianScene() {
     return center.GetTaskInfoEventToServerState != CommunicateState::Communicating;
   });
   async = engine().LoadSceneAsync(mainScene);
+  if (async) async->allowSceneActivation = false;
 }
 
 void BuildPreloadingScene(engine::Engine& engine) {

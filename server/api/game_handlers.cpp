@@ -9,6 +9,7 @@
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
+#include "server/rules/player_records.h"
 #include "server/rules/progress.h"
 #include "server/rules/save_checks.h"
 #include "server/rules/texts.h"
@@ -148,10 +149,7 @@ core::Answer AppsflyerInstall(core::Context& ctx) {
   if (!text) return core::Answer::Ok();  // the attribution service delivered nothing
   if (text->size() > kMaxAttributionBytes) throw core::BadInput("inviteCode: too long");
   // The first attribution of a player is the one of the install; later reports change nothing.
-  ctx.tx.Exec(
-      "INSERT INTO rules_attributions (uid, attribution, time) VALUES (?, ?, ?) "
-      "ON CONFLICT (uid) DO NOTHING",
-      {ctx.uid, *text, ctx.now});
+  rules::RecordAttribution(ctx.tx, ctx.uid, *text, ctx.now);
   return core::Answer::Ok();
 }
 

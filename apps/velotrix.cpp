@@ -46,6 +46,7 @@
 #include "game/platform/app_settings.h"
 #include "game/platform/platform_services.h"
 #include "game/platform/preloading_scene.h"
+#include "game/scenes/main_scene.h"
 
 extern char** environ;
 
@@ -262,6 +263,7 @@ struct Game {
 
 void RegisterScenes(engine::Engine& engine) {
   engine.RegisterScene(game::kPreloadingSceneName, game::BuildPreloadingScene);
+  game::RegisterMainScene(engine);
   if (!engine.HasScene("MainScene")) {
     engine.RegisterScene("MainScene", [](engine::Engine& e) {
       game::BuildNetPanels(e);

@@ -8,8 +8,9 @@ namespace engine {
 
 namespace {
 
+// 0..1; NaN counts as 0.
 float Clamp01f(float v) {
-  return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+  return !(v > 0.0f) ? 0.0f : (v > 1.0f ? 1.0f : v);
 }
 
 const std::string kNone;

@@ -13,7 +13,7 @@ std::optional<double> Random::NextScripted() {
   if (script_.empty()) return std::nullopt;
   const double v = script_.front();
   script_.pop_front();
-  return v;
+  return std::isnan(v) ? 0.0 : v;
 }
 
 int Random::Range(int minInclusive, int maxExclusive) {
@@ -336,8 +336,9 @@ std::unique_ptr<GameObject> Engine::CloneTree(const GameObject& p) {
     if (c->destroyed_) continue;
     std::unique_ptr<Component> copy = c->Clone();
     if (!copy) {
+      const Component& original = *c;
       Log("Instantiate: a component of '" + p.path() + "' cannot be cloned and is left out (" +
-          typeid(*c).name() + ")");
+          typeid(original).name() + ")");
       continue;
     }
     o->Attach(std::move(copy));

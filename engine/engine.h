@@ -90,8 +90,8 @@ class FakeClock : public Clock {
 // A test can also script it: Script({4, 5, 0.25}) makes the next three draws of Range(int,
 // int), Range(float, float) or value() return 4, 5 and 0.25 in that order, whichever of them
 // takes each value (Range(int, int) rounds it to the nearest integer). A scripted value
-// outside the range of the draw that takes it is clamped into that range, so a draw never
-// leaves its range. Once the script is used up the draws come from the generator again.
+// outside the range of the draw that takes it is clamped into that range (NaN counts as 0), so a
+// draw never leaves its range. Once the script is used up the draws come from the generator again.
 // NextU64 and generator() are never scripted.
 class Random {
  public:

@@ -139,10 +139,7 @@ template <class T>
 struct TaskPromise : PromiseBase {
   std::optional<T> value;
   Task<T> get_return_object();
-  template <class U = T>
-  void return_value(U&& v) {
-    value.emplace(std::forward<U>(v));
-  }
+  void return_value(T v) { value.emplace(std::move(v)); }
 };
 
 using RoutineCoro = coro::coroutine_handle<RoutinePromise>;

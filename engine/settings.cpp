@@ -169,7 +169,9 @@ void Settings::Load() {
 
 bool Settings::Save() {
   Json root = Json::object();
-  for (const auto& [key, value] : values_) {
+  for (const auto& entry : values_) {
+    const auto& key = entry.first;
+    const auto& value = entry.second;
     std::visit([&root, &key](const auto& v) { root[key] = v; }, value);
     if (const float* f = std::get_if<float>(&value)) root[key] = ShortestDouble(*f);
   }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tools/art.h"
 
@@ -443,6 +445,19 @@ void DrawUi(cairo_t* cr, const std::string& path, int w, int h) {
   const std::string last = path.substr(path.find_last_of('/') + 1);
   const std::string n = Lower(last);
   const std::string full = Lower(path);
+  // The shop's pictures look like the shared pieces they stand for.
+  if (full.rfind("storecar/", 0) == 0) {
+    static const std::vector<std::pair<std::string, std::string>> alias = {
+        {"storecarbg2", "UI/EntryPanel"},          {"storecarbg3", "UI/EntryPanelDark"},
+        {"storecarbuttonbg", "UI/ButtonGrey"},     {"storecarvideobutton", "UI/ButtonOrangeVideo"},
+        {"storecarcoinbutton", "UI/ButtonGreen"},  {"storecarlock", "UI/ButtonGrey"},
+        {"storecarlight", "UI/RaysSpark"},         {"storecarunlocklight", "UI/GreySpark"},
+        {"storecarsilderunclockbg", "UI/BarBack"}, {"unlockcar2", "UI/IconLock"},
+    };
+    for (const auto& [name, stand] : alias) {
+      if (n == name) return DrawUi(cr, stand, w, h);
+    }
+  }
   if (Has(n, "outskirt")) return Background(cr, w, h, 0, true);
   if (Has(n, "bg") || Has(n, "background") || Has(full, "areas/")) {
     if (Has(n, "loading")) {

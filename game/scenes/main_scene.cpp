@@ -321,6 +321,8 @@ engine::Template StoreEntryTemplate(const Build& b) {
   return engine::Template("StoreCarEntry", [bd = b](GameObject& root) {
     root.SetSize({960.0f, 230.0f});
     auto* entry = root.AddComponent<StoreCarEntry>();
+    entry->SliderOriginColor = kDark;
+    entry->nameTextOriginColor = kDark;
     entry->StoreCar2bg = bd.Picture(&root, sprites::kStoreCarbg2, kCream);
     entry->Light = bd.Img(&root, "Light", {220.0f, 220.0f}, {-340.0f, 0.0f},
                           sprites::kStoreCarLight, {1.0f, 0.9f, 0.5f, 0.35f});
@@ -335,11 +337,11 @@ engine::Template StoreEntryTemplate(const Build& b) {
     entry->CarText = Build::Label(level, "Text", {70.0f, 50.0f}, {}, 32, kWhite, "", true);
     entry->nameText =
         Build::Label(&root, "Name", {360.0f, 56.0f}, {-20.0f, 70.0f}, 40, kDark, "", true);
-    entry->SpeedText = Build::Localized(&root, "SpeedText", {120.0f, 40.0f}, {-150.0f, 5.0f}, 28,
+    entry->SpeedText = Build::Localized(&root, "SpeedText", {170.0f, 40.0f}, {-145.0f, 5.0f}, 28,
                                         kDark, "Speed", false);
     entry->SpeedSlider =
         bd.Slider(&root, "SpeedSlider", {240.0f, 22.0f}, {60.0f, 5.0f}, 88, kGreen);
-    entry->earnsText = Build::Localized(&root, "EarnsText", {120.0f, 40.0f}, {-150.0f, -55.0f}, 28,
+    entry->earnsText = Build::Localized(&root, "EarnsText", {170.0f, 40.0f}, {-145.0f, -55.0f}, 28,
                                         kDark, "Earnings", false);
     entry->earnsSlider =
         bd.Slider(&root, "EarnsSlider", {240.0f, 22.0f}, {60.0f, -55.0f}, 88, kOrange);
@@ -787,7 +789,7 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
   GameObject* panel = Build::Panel(canvas, "MergeUpgradePanel");
   GameObject* box = b.Box(panel, {940.0f, 1180.0f}, {0.0f, 20.0f}, "NewCar");
   auto* merge = panel->AddComponent<MergeUpgradePanel>();
-  b.Img(box, "Rays", {620.0f, 620.0f}, {0.0f, 250.0f}, sprites::kRays, {1.0f, 0.9f, 0.5f, 0.4f});
+  b.Img(box, "Rays", {430.0f, 430.0f}, {0.0f, 250.0f}, sprites::kRays, {1.0f, 0.9f, 0.5f, 0.4f});
   engine::WeakRef<engine::Image> image;
   CarPair(b, box, "NewCar", {0.0f, 260.0f}, image, nullptr);
   merge->NewCar = image;
@@ -799,11 +801,11 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
     side->SetLocalScale({0.6f, 0.6f, 1.0f});
   Build::Localized(box, "EarnLabel", {200.0f, 44.0f}, {-280.0f, -80.0f}, 32, kDark, "Earnings",
                    false);
-  merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 88.0f, kOrange);
+  merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 30.0f, kOrange);
   Build::Localized(box, "SpeedLabel", {200.0f, 44.0f}, {-280.0f, -130.0f}, 32, kDark, "Speed",
                    false);
   merge->SpeedSlider =
-      b.Slider(box, "SpeedSlider", {440.0f, 26.0f}, {90.0f, -130.0f}, 88.0f, kGreen);
+      b.Slider(box, "SpeedSlider", {440.0f, 26.0f}, {90.0f, -130.0f}, 30.0f, kGreen);
   b.Img(box, "GoldIcon", {80.0f, 80.0f}, {-160.0f, -230.0f}, sprites::kGoldIcon, kGold);
   merge->ExplainText =
       Build::Label(box, "ExplainText", {460.0f, 80.0f}, {60.0f, -230.0f}, 48, kDark, "", true);

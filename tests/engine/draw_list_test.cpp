@@ -59,7 +59,7 @@ TEST_F(DrawListTest, SlicedImagesAndTextEffectsBecomeTheirCommands) {
   EXPECT_EQ(n.border, (Borders{20, 6, 28, 8}));  // the borders scale with the object
   EXPECT_FALSE(n.fillCenter);
   EXPECT_FLOAT_EQ(n.color.a, 0.5f);
-  EXPECT_EQ(n.rect, Rect(-400, -75, 800, 150));
+  EXPECT_EQ(n.rect, (Rect{-400, -75, 800, 150}));
   const TextCommand& t = *list.Of<TextCommand>().at(0);
   ASSERT_TRUE(t.outline && t.shadow);
   EXPECT_FLOAT_EQ(t.outline->width, 3);
@@ -90,7 +90,7 @@ TEST_F(DrawListTest, MasksWrapTheDescendantsAndPressesPassThroughTheHole) {
                    "mask-begin Portrait circle inside", "mask-begin Inner rect inside",
                    "image Face", "mask-end Inner", "mask-end Portrait"}));
   const MaskBeginCommand& m = *list.Of<MaskBeginCommand>().at(0);
-  EXPECT_EQ(m.rect, Rect(140, -60, 120, 120));
+  EXPECT_EQ(m.rect, (Rect{140, -60, 120, 120}));
   EXPECT_FALSE(m.Shows({200, 0}));  // the centre of the hole
   EXPECT_FALSE(m.Shows({255, 0}));  // inside the circle near its edge
   EXPECT_TRUE(m.Shows({255, 55}));  // inside the rect, outside the circle
@@ -137,7 +137,7 @@ TEST_F(DrawListTest, AParticleBurstFliesFallsFadesAndEnds) {
   burst->Play();
   EXPECT_EQ(e.random().scripted(), 1u);  // the burst draws from its own generator
   EXPECT_EQ(Draw().size(), 5u);
-  EXPECT_EQ(renderer.images()[0].rect, Rect(-10, 90, 20, 20));
+  EXPECT_EQ(renderer.images()[0].rect, (Rect{-10, 90, 20, 20}));
 
   e.Tick(0.25);
   e.Tick(0.25);
@@ -162,7 +162,7 @@ TEST_F(DrawListTest, TheRoadModelIsDrawnAtItsOwnSizeTimesTheScale) {
   GameObject* car = Box("Car", canvas, {100, -200}, {10, 10});
   car->SetLocalScale({0.5f, 0.5f, 1});
   auto* renderer_of_car = car->AddComponent<ModelRenderer>(model);
-  EXPECT_EQ(renderer_of_car->WorldRect(), Rect(25, -230, 150, 60));
+  EXPECT_EQ(renderer_of_car->WorldRect(), (Rect{25, -230, 150, 60}));
   const DrawList& list = Draw();
   ASSERT_EQ(list.Describe(), (Lines{"image Car"}));
   EXPECT_EQ(list.Of<ImageCommand>()[0]->sprite, model->sprite);

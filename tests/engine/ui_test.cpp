@@ -306,7 +306,7 @@ TEST_F(UiTest, RenderingWalksTheTreeInDrawingOrder) {
   EXPECT_FLOAT_EQ(r.images()[0].color.a, 0.5f);
   EXPECT_FLOAT_EQ(r.texts()[0].color.a, 0.5f);
   ASSERT_TRUE(r.images().back().clip.has_value());
-  EXPECT_EQ(*r.images().back().clip, Rect(-20, -20, 40, 40));
+  EXPECT_EQ(*r.images().back().clip, (Rect{-20, -20, 40, 40}));
   EXPECT_EQ(r.frames(), 2);
 
   // One subtree alone still gets its ancestors' fade and clip.
@@ -315,7 +315,7 @@ TEST_F(UiTest, RenderingWalksTheTreeInDrawingOrder) {
   RenderObject(*clip->GetChild(0), sub);
   ASSERT_EQ(sub.imageCount(), 1);
   EXPECT_FLOAT_EQ(sub.images()[0].color.a, 0.5f);
-  EXPECT_EQ(sub.images()[0].clip, Rect(-20, -20, 40, 40));
+  EXPECT_EQ(sub.images()[0].clip, (Rect{-20, -20, 40, 40}));
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+#include "server/core/account_records.h"
+
+namespace server::core {
+
+std::int64_t CountCashoutsOfAmount(store::Tx& tx, std::int64_t uid, int card_id, int item_id,
+                                   int excluded_status) {
+  return tx
+      .QueryOne(
+          "SELECT COUNT(*) FROM cashout_requests WHERE uid = ? AND card_id = ? AND "
+          "item_id = ? AND status <> ?",
+          {uid, std::int64_t{card_id}, std::int64_t{item_id}, std::int64_t{excluded_status}})
+      ->Int(0);
+}
+
+std::int64_t CountCashoutsInStatus(store::Tx& tx, std::int64_t uid, int status) {
+  return tx
+      .QueryOne("SELECT COUNT(*) FROM cashout_requests WHERE uid = ? AND status = ?",
+                {uid, std::int64_t{status}})
+      ->Int(0);
+}
+
+CashoutDayTotal CashoutsOfDay(store::Tx& tx, std::int64_t uid, int card_id, std::int64_t day,
+                              int excluded_status) {
+  const store::Row row = *tx.QueryOne(
+      "SELECT COUNT(*), COALESCE(SUM(point), 0) FROM cashout_requests WHERE uid = ? AND "
+      "card_id = ? AND day = ? AND status <> ?",
+      {uid, std::int64_t{card_id}, day, std::int64_t{excluded_status}});
+  return {row.Int(0), row.Int(1)};
+}
+
+std::int64_t InsertCashout(store::Tx& tx, const NewCashout& r) {
+  const std::int64_t id =
+      tx.QueryOne("SELECT COALESCE(MAX(id), 0) + 1 FROM cashout_requests")->Int(0);
+  tx.Exec(
+      "INSERT INTO cashout_requests (id, uid, platform_kind, card_id, item_id, platform_name, "
+      "icon, point, price, receive_account, status, reason, created_at, day, reviewed_at, "
+      "reviewer, request_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, '', ?)",
+      {id, r.uid, std::int64_t{r.platform_kind}, std::int64_t{r.card_id}, std::int64_t{r.item_id},
+       r.platform_name, r.icon, r.point, r.price, r.receive_account, std::int64_t{r.status},
+       r.created_at, r.day, r.request_id});
+  return id;
+}
+
+InvitationsGiven InvitationsBy(store::Tx& tx, std::int64_t inviter_uid) {
+  const store::Row row = *tx.QueryOne(
+      "SELECT COUNT(*), COALESCE(SUM(inviter_reward), 0) FROM invitations WHERE inviter_uid = ?",
+      {inviter_uid});
+  return {row.Int(0), row.Int(1)};
+}
+
+std::optional<std::int64_t> InviteeReward(store::Tx& tx, std::int64_t invitee_uid) {
+  const auto row =
+      tx.QueryOne("SELECT invitee_reward FROM invitations WHERE invitee_uid = ?", {invitee_uid});
+  if (!row) return std::nullopt;
+  return row->Int(0);
+}
+
+void InsertInvitation(store::Tx& tx, std::int64_t invitee_uid, std::int64_t inviter_uid,
+                      const std::string& code, std::int64_t inviter_reward,
+                      std::int64_t invitee_reward, std::int64_t now,
+                      const std::string& request_id) {
+  tx.Exec(
+      "INSERT INTO invitations (invitee_uid, inviter_uid, invite_code, inviter_reward, "
+      "invitee_reward, created_at, request_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {invitee_uid, inviter_uid, code, inviter_reward, invitee_reward, now, request_id});
+}
+
+void SavePaymentCode(store::Tx& tx, std::int64_t uid, const std::string& name,
+                     const std::string& content_type, const std::string& data, std::int64_t now) {
+  tx.Exec(
+      "INSERT INTO payment_codes (uid, name, content_type, data, uploaded_at) "
+      "VALUES (?, ?, ?, ?, ?) ON CONFLICT (uid) DO UPDATE SET name = excluded.name, "
+      "content_type = excluded.content_type, data = excluded.data, "
+      "uploaded_at = excluded.uploaded_at",
+      {uid, name, content_type, data, now});
+}
+
+std::optional<StoredPaymentCode> FindPaymentCode(store::Tx& tx, const std::string& name) {
+  const auto row =
+      tx.QueryOne("SELECT content_type, data FROM payment_codes WHERE name = ?", {name});
+  if (!row) return std::nullopt;
+  return StoredPaymentCode{row->Text(0), row->Text(1)};
+}
+
+}  // namespace server::core

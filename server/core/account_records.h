@@ -1,0 +1,74 @@
+// The rows of the account features that the request handlers read and write: cash-out
+// requests (their limits and their creation), invitations and payment-code pictures. Every
+// function works inside the caller's transaction (store.h); statuses are the stored numbers of
+// the cash-out states (0 under review, 1 approved, 2 refused).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "server/store/store.h"
+
+namespace server::core {
+
+// ---- cash-out requests ----
+// Requests of the player for the amount `item_id` of the platform `card_id`, in any status
+// but `excluded_status`.
+std::int64_t CountCashoutsOfAmount(store::Tx& tx, std::int64_t uid, int card_id, int item_id,
+                                   int excluded_status);
+// Requests of the player in `status`.
+std::int64_t CountCashoutsInStatus(store::Tx& tx, std::int64_t uid, int status);
+
+struct CashoutDayTotal {
+  std::int64_t requests = 0;
+  std::int64_t points = 0;  // gold
+};
+// The player's requests on the platform `card_id` on `day`, in any status but
+// `excluded_status`.
+CashoutDayTotal CashoutsOfDay(store::Tx& tx, std::int64_t uid, int card_id, std::int64_t day,
+                              int excluded_status);
+
+struct NewCashout {
+  std::int64_t uid = 0;
+  int platform_kind = 0;
+  int card_id = 0;
+  int item_id = 0;
+  std::string platform_name;
+  std::string icon;
+  std::int64_t point = 0;
+  std::string price;
+  std::string receive_account;
+  int status = 0;
+  std::int64_t created_at = 0;
+  std::int64_t day = 0;
+  std::string request_id;
+};
+// Stores a new request under the next free id (one above the highest; the transaction's
+// serializability keeps two requests from taking the same one) and returns the id.
+std::int64_t InsertCashout(store::Tx& tx, const NewCashout& request);
+
+// ---- invitations ----
+struct InvitationsGiven {
+  std::int64_t count = 0;
+  std::int64_t rewards = 0;  // gold paid to the inviter
+};
+InvitationsGiven InvitationsBy(store::Tx& tx, std::int64_t inviter_uid);
+// The reward the player received for entering a code; absent when the player entered none.
+std::optional<std::int64_t> InviteeReward(store::Tx& tx, std::int64_t invitee_uid);
+void InsertInvitation(store::Tx& tx, std::int64_t invitee_uid, std::int64_t inviter_uid,
+                      const std::string& code, std::int64_t inviter_reward,
+                      std::int64_t invitee_reward, std::int64_t now, const std::string& request_id);
+
+// ---- payment-code pictures ----
+// Stores (or replaces) the player's picture under the file name `name`; `data` is its
+// base64url text.
+void SavePaymentCode(store::Tx& tx, std::int64_t uid, const std::string& name,
+                     const std::string& content_type, const std::string& data, std::int64_t now);
+struct StoredPaymentCode {
+  std::string content_type;
+  std::string data;  // base64url
+};
+std::optional<StoredPaymentCode> FindPaymentCode(store::Tx& tx, const std::string& name);
+
+}  // namespace server::core

@@ -142,8 +142,7 @@ void RenderTree(const Engine& engine, RenderBackend& backend, DrawList& scratch)
 }
 
 void RenderTree(const Engine& engine, RenderBackend& backend) {
-  DrawList list;
-  RenderTree(engine, backend, list);
+  RenderTree(engine, backend, backend.frameList());
 }
 
 void RenderObject(const GameObject& object, RenderBackend& backend) {

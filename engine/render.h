@@ -172,6 +172,13 @@ class RenderBackend {
   // Draws one frame: the list's commands in order, each with its own clip, masked by the
   // masks open around it.
   virtual void Draw(const DrawList& list) = 0;
+
+  // The list RenderTree(engine, backend) fills for this backend, kept between frames so that
+  // its storage is reused.
+  DrawList& frameList() { return frame_list_; }
+
+ private:
+  DrawList frame_list_;
 };
 
 // What a drawable component is told when its turn comes.
@@ -231,7 +238,8 @@ void BuildDrawList(const Engine& engine, DrawList& list);
 // (the masks are opened before and closed after it).
 void AddToDrawList(const GameObject& object, DrawList& list);
 
-// Builds the scene's list in `scratch` and hands it to the backend.
+// Builds the scene's list in `scratch` (the backend's frameList() when not given) and hands it
+// to the backend.
 void RenderTree(const Engine& engine, RenderBackend& backend, DrawList& scratch);
 void RenderTree(const Engine& engine, RenderBackend& backend);
 // Draws one subtree (see AddToDrawList).

@@ -1,10 +1,12 @@
 // The resource paths the generators draw: every picture and sound the game refers to.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/platform/platform_art.h"
 #include "game/rewards/reward_art.h"
 #include "game/scenes/ui_sprites.h"
+#include "game/ui/sound_names.h"
 #include "tools/art.h"
 
 namespace art {
@@ -66,26 +68,12 @@ std::vector<Entry> UiCatalog() {
 }
 
 std::vector<SoundEntry> SoundCatalog() {
-  return {
-      {"Sounds/Click", false},
-      {"Sounds/BuyCar", false},
-      {"Sounds/GetReward", false},
-      {"Sounds/GetRewardLuckBox", false},
-      {"Sounds/LuckDrawTurning", false},
-      {"Sounds/MerageNewCar", false},
-      {"Sounds/Merage", false},
-      {"Sounds/OfflineRevenue", false},
-      {"Sounds/Rain", false},
-      {"Sounds/Delete", false},
-      {"Sounds/EarnCoin", false},
-      {"Sounds/ReceiveCoins_Golds", false},
-      {"Sounds/LuckBoxInsCarAni", false},
-      {"Sounds/AllCarUpLevel", false},
-      {"Sounds/OpenBox", false},
-      {"Sounds/InsGiftBox", false},
-      {"Sounds/Bg", true},
-      {"Sounds/UpSpeed", true},
-  };
+  std::vector<SoundEntry> out;
+  for (std::string_view name : game::sounds::kSoundNames) {
+    out.push_back(
+        {game::sounds::Path(name), name == game::sounds::Bg || name == game::sounds::UpSpeed});
+  }
+  return out;
 }
 
 }  // namespace art

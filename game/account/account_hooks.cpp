@@ -4,6 +4,7 @@
 
 #include "engine/localization.h"
 #include "game/core/controller.h"
+#include "game/core/download_pictures.h"
 #include "game/net/net_config.h"
 #include "game/net/reminder.h"
 #include "game/platform/android_helper.h"
@@ -88,8 +89,8 @@ void AccountHooks::Download(engine::Engine& engine, const std::string& url, Pict
     h.downloadPicture(url, std::move(done), std::move(failed));
     return;
   }
-  h.Missing(engine, "picture download");
-  if (failed) failed();
+  DownloadPictures::Instance(engine).DownloadPicturesFromUrl(url, std::move(done),
+                                                             std::move(failed));
 }
 
 void AccountHooks::RefreshGold(engine::Engine& engine) {

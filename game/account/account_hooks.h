@@ -45,7 +45,8 @@ struct AccountHooks {
   // The device bridge's "copyText" and "shareAction"; without them AndroidHelper's bridge.
   std::function<void(const std::string& text, const std::string& text2)> copyText;
   std::function<void(const std::string& title, const std::string& text)> shareAction;
-  // The picture download service: a sprite from an address, or the failure.
+  // The picture download service: a sprite from an address, or the failure; without it
+  // DownloadPictures.
   std::function<void(const std::string& url, PictureDone done, PictureFailed failed)>
       downloadPicture;
   // The hub's shared close button: arms close step `event` (the value of the hub's

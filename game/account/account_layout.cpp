@@ -35,6 +35,8 @@ constexpr std::string_view kTabOff = "UI/ButtonGrey";
 constexpr std::string_view kGoldIcon = "UI/IconGold";
 constexpr std::string_view kGoldEntry = "UI/PanelSmall";
 constexpr std::string_view kPill = "UI/ToastPanelDark";
+constexpr std::string_view kConvert = "UI/IconConversion";
+constexpr std::string_view kHead = "UI/IconPersonal";
 
 constexpr Color kCream{1.0f, 0.97f, 0.9f, 1.0f};
 constexpr Color kNavy{0.12f, 0.16f, 0.3f, 0.95f};
@@ -173,7 +175,8 @@ PersonalCenter* BuildPersonalCenter(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 1380}, {0, -20}, "PersonalCenter");
   auto* pc = panel->AddComponent<PersonalCenter>();
   GameObject* head = Kit::Obj(card, "HeadImage", {230, 230}, {0, 420});
-  pc->HeadImage = engine::WeakRef<engine::Image>(k.Picture(head, {}, kGrey, true));
+  pc->HeadImage = engine::WeakRef<engine::Image>(k.Picture(head, kHead, kGrey, true));
+  pc->defaultHeadPortraitImage = k.Sprite(kHead);
   pc->HeadBtn = engine::WeakRef<engine::Button>(head->AddComponent<engine::Button>());
   GameObject* reminder = Kit::Obj(card, "loginAccountReminder", {820, 60}, {0, 270});
   Kit::Label(reminder, "Text", {820, 60}, {0, 0}, 32, kRed);
@@ -277,7 +280,7 @@ engine::Template PlatformTemplate(const Kit& k) {
     title->alignment = engine::TextAlignment::MiddleLeft;
     entry->PlatformType = engine::WeakRef<engine::Text>(title);
     entry->ConversionType1 =
-        k.Box(&root, "ConversionType1", {120, 60}, {320, 0}, kWhite, kPill)->gameObject().weak();
+        k.Box(&root, "ConversionType1", {70, 70}, {330, 0}, kWhite, kConvert)->gameObject().weak();
     entry->ConversionType2 =
         k.Box(&root, "ConversionType2", {60, 60}, {330, 0}, kGold, kGoldIcon)->gameObject().weak();
     entry->Bg_WXcolor = {0.16f, 0.69f, 0.33f, 1.0f};
@@ -497,7 +500,9 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
       card, "InputCodeButton", {290, 96}, {300, 536}, kTabOff, kTabOffColour, "EnterCode", 34));
 
   GameObject* ad = Kit::Obj(card, "aD", {820, 360}, {0, 280});
-  invite->aD = engine::WeakRef<engine::Image>(k.Picture(ad, {}, kRow));
+  engine::Image* picture = k.Picture(ad, {}, kRow);
+  picture->preserveAspect = true;
+  invite->aD = engine::WeakRef<engine::Image>(picture);
 
   auto counters = [&](GameObject* page, engine::WeakRef<engine::Text>& reward,
                       engine::WeakRef<engine::Text>& friends) {

@@ -1,5 +1,8 @@
 #include "game/platform/analytics.h"
 
+#include "game/platform/attribution.h"
+#include "game/platform/stats_bridge.h"
+
 namespace game {
 
 bool AnalyticsManager::SdkLogging() {
@@ -17,6 +20,15 @@ void AnalyticsManager::Start() {
   engine().Log("analytics: started for channel \"" + settings.channel + "\" (application key " +
                settings.appKey.substr(0, 4) + "…, SDK logging " + (SdkLogging() ? "on" : "off") +
                ")");
+}
+
+void StartReportingChannels(engine::Engine& engine) {
+  if (engine.Find("ReportingChannels") != nullptr) return;
+  engine::GameObject* object = engine.CreateObject("ReportingChannels");
+  object->DontDestroyOnLoad();
+  object->AddComponent<AnalyticsManager>();
+  object->AddComponent<AttributionReceiver>();
+  object->AddComponent<StatsBridge>();
 }
 
 }  // namespace game

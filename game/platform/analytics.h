@@ -32,4 +32,8 @@ class AnalyticsManager : public engine::SceneSingleton<AnalyticsManager> {
   bool started_ = false;
 };
 
+// Creates the reporting channels once per engine, on one object that survives scene changes:
+// AnalyticsManager, AttributionReceiver and StatsBridge. The loading scene calls it.
+void StartReportingChannels(engine::Engine& engine);
+
 }  // namespace game

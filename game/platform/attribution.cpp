@@ -1,5 +1,8 @@
 #include "game/platform/attribution.h"
 
+#include <functional>
+
+#include "game/core/user_data.h"
 #include "game/net/request_center.h"
 
 namespace game {
@@ -9,7 +12,14 @@ void AttributionReceiver::Start() {
                (getConversionData ? ", receiving the attribution" : ", without a receiver"));
   if (!getConversionData) return;
   const std::string text = AttributionSettings::Of(engine()).desktopText;
-  if (!text.empty()) onConversionDataSuccess(text);
+  if (!text.empty()) StartCoroutine(ReportWhenPlayerKnown(text));
+}
+
+engine::Routine AttributionReceiver::ReportWhenPlayerKnown(std::string text) {
+  engine::Engine* e = &engine();
+  const std::function<bool()> known = [e] { return UserData::Of(*e).UserInfo().has_value(); };
+  co_await engine::until(known);
+  onConversionDataSuccess(text);
 }
 
 void AttributionReceiver::onConversionDataSuccess(const std::string& conversionData) {

@@ -1,13 +1,15 @@
 // Install attribution. The attribution SDK reports one attribution text, which is forwarded
 // unchanged to the game server. On the desktop there is no install campaign: the stand-in SDK
 // logs its start to the game's log and, when this component receives the attribution,
-// reports the configured desktop text (an organic install) once on start.
+// reports the configured desktop text (an organic install) once, as soon as the player record
+// has arrived (as the phone SDK reports some time after the start).
 #pragma once
 
 #include <string>
 
 #include "engine/component.h"
 #include "engine/engine.h"
+#include "engine/routine.h"
 
 namespace game {
 
@@ -36,6 +38,9 @@ class AttributionReceiver : public engine::Cloneable<AttributionReceiver> {
 
  protected:
   void Start() override;
+
+ private:
+  engine::Routine ReportWhenPlayerKnown(std::string text);
 };
 
 }  // namespace game

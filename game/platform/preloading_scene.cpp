@@ -7,6 +7,7 @@
 #include "engine/resources.h"
 #include "game/net/communication_center.h"
 #include "game/net/net_scene.h"
+#include "game/platform/analytics.h"
 #include "game/platform/android_helper.h"
 #include "game/platform/platform_art.h"
 
@@ -140,6 +141,7 @@ void BuildPreloadingScene(engine::Engine& engine) {
   scene->LoadingSlider = engine::WeakRef<engine::Slider>(slider);
   scene->LoadingText = engine::WeakRef<engine::Text>(text);
   BuildNetPanels(engine);
+  StartReportingChannels(engine);
 }
 
 }  // namespace game

@@ -92,10 +92,9 @@ void ClawMachine::Update() {
 
 std::string ClawMachine::BuyText() const {
   const Controller& c = Controller::Instance(engine());
-  return FormatText(
-      "{0}{1}\n({2}/{3})",
-      {std::to_string(c.ClawMachine_BuyGolds), RewardText(engine(), "GoldBricks"),
-       std::to_string(c.ClawMachine_UserGoldCount), std::to_string(c.ClawMachine_AllGoldCount)});
+  return FormatText("{0}\n({1}/{2})", {GoldAmountText(engine(), c.ClawMachine_BuyGolds),
+                                       std::to_string(c.ClawMachine_UserGoldCount),
+                                       std::to_string(c.ClawMachine_AllGoldCount)});
 }
 
 std::string ClawMachine::WatchText(std::string_view key) const {

@@ -25,6 +25,14 @@ void ShowRewardMessage(engine::Engine& engine, std::string_view key) {
   panel->ShowTitle(RewardText(engine, "Sorry"));
 }
 
+std::string GoldAmountText(engine::Engine& engine, int amount) {
+  const auto& texts = engine.Service<engine::Localization>();
+  std::string unit = texts.Get("GoldBricks");
+  const bool spaced = texts.currentLanguage() != engine::Localization::kChinese;
+  if (spaced && !unit.empty() && unit.front() != ' ') unit = " " + unit;
+  return std::to_string(amount) + unit;
+}
+
 void ShowRequestWaitPanel(engine::Engine& engine) {
   CommunicationCenter::Instance(engine).ShowWaitPanel();
 }

@@ -19,6 +19,10 @@ void ShowRewardMessage(engine::Engine& engine, std::string_view key);
 void ShowRequestWaitPanel(engine::Engine& engine);
 void HideRequestWaitPanel(engine::Engine& engine);
 
+// An amount of gold followed directly by the localized "GoldBricks" ("30金条"); in languages
+// that separate words, with a blank between ("30 gold").
+std::string GoldAmountText(engine::Engine& engine, int amount);
+
 // "{0}", "{1}", ... of `format` replaced by the arguments.
 std::string FormatText(std::string format, std::initializer_list<std::string> args);
 

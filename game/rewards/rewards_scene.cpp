@@ -76,7 +76,12 @@ GameObject* Node(GameObject& parent, const std::string& name, Vec2 position, Vec
 }
 
 engine::Image* AddImage(GameObject& o, std::string_view path, Color fallback) {
-  return o.AddComponent<engine::Image>(Art(o.engine(), path, fallback, o.size()));
+  auto sprite = Art(o.engine(), path, fallback, o.size());
+  // Frames and buttons with nine-slice borders keep their corners at any size.
+  const bool sliced = sprite->border.any();
+  auto* image = o.AddComponent<engine::Image>(std::move(sprite));
+  if (sliced) image->type = engine::ImageType::Sliced;
+  return image;
 }
 
 engine::Image* Picture(GameObject& parent, const std::string& name, Vec2 position, Vec2 size,
@@ -110,11 +115,23 @@ engine::Button* MakeButton(GameObject& o) {
   return o.AddComponent<engine::Button>();
 }
 
-// A panel's full-screen dimmed backdrop, which also stops presses reaching the main screen.
+// A panel's full-screen dimmed backdrop, which also stops presses reaching the main screen:
+// the panel's own picture when the main scene gave it one, else a new child.
 engine::Image* Backdrop(GameObject& panel, float alpha = 0.6f) {
   Color c = kDim;
   c.a = alpha;
+  if (auto* own = panel.GetComponent<engine::Image>()) {
+    own->SetColor(c);
+    return own;
+  }
   return Flat(panel, "bg", {0, 0}, {engine::kCanvasWidth, engine::kCanvasHeight}, c);
+}
+
+// The title of a dialog box, on the header band of the panel picture (its top tenth).
+engine::Text* BoxTitle(GameObject& box, const std::string& key) {
+  const Vec2 size = box.size();
+  return KeyLabel(box, "Title", {0, size.y * 0.435f}, {size.x * 0.8f, size.y * 0.09f}, key, 48,
+                  kWhite, true);
 }
 
 void FullScreen(GameObject& panel) {
@@ -158,7 +175,7 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   auto* wheel = panel.AddComponent<LuckyDraw>();
   wheel->bg = Backdrop(panel, 0.0f);
 
-  KeyLabel(panel, "Title", {0, 760}, {900, 120}, "LuckyDrawTitle", 84, kGold, true);
+  KeyLabel(panel, "Title", {0, 700}, {900, 120}, "LuckyDrawTitle", 84, kGold, true);
 
   GameObject* glow = Node(panel, "GoldsLight", {0, 560}, {700, 200});
   AddImage(*glow, art::kWheelGlow, Color{1.0f, 0.9f, 0.5f, 0.35f});
@@ -187,7 +204,7 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   KeyLabel(*start, "Text", {0, 25}, {240, 80}, "Spin", 56, kRed, true);
   Label(*start, "Num", {0, -45}, {240, 60}, 40, kBrown, true);
 
-  GameObject* closeObject = Node(panel, "CloseBtn", {440, 830}, {110, 110});
+  GameObject* closeObject = Node(panel, "CloseBtn", {450, 650}, {110, 110});
   AddImage(*closeObject, art::kCloseButton, kRed);
   Label(*closeObject, "X", {0, 0}, {110, 110}, 60, kWhite, true)->SetText("X");
   wheel->CloseBtn = MakeButton(*closeObject);
@@ -200,7 +217,8 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   wheel->GoldsRewardPanel = reward;
   GameObject* frame = Node(*reward, "Frame", {0, 0}, {760, 620});
   AddImage(*frame, art::kRewardPanel, kCream);
-  wheel->TitleText = Label(*frame, "Title", {0, 230}, {700, 100}, 64, kRed, true);
+  wheel->TitleText =
+      Label(*frame, "Title", {0, 620 * 0.435f}, {760 * 0.8f, 620 * 0.09f}, 44, kWhite, true);
   wheel->GoldsRewardImage = Picture(*frame, "Image", {0, 40}, {200, 200}, art::kWheelGold, kGold);
   wheel->RewardText = Label(*frame, "Reward", {0, -130}, {700, 90}, 48, kBrown, true);
   KeyLabel(*frame, "Tap", {0, -240}, {700, 60}, "TapToClaim", 36, kBrown);
@@ -261,9 +279,9 @@ ClawMachine* BuildClawMachinePanel(GameObject& panel) {
   FullScreen(panel);
   auto* machine = panel.AddComponent<ClawMachine>();
   Backdrop(panel);
-  KeyLabel(panel, "Title", {0, 780}, {900, 120}, "ClawMachineTitle", 84, kGold, true);
+  KeyLabel(panel, "Title", {0, 700}, {900, 110}, "ClawMachineTitle", 76, kGold, true);
 
-  GameObject* body = Node(panel, "Machine", {0, 60}, {900, 1320});
+  GameObject* body = Node(panel, "Machine", {0, 0}, {900, 1240});
   AddImage(*body, art::kClawFrame, kPurple);
 
   GameObject* glass = Node(*body, "bg", {0, 40}, {780, 760});
@@ -288,9 +306,9 @@ ClawMachine* BuildClawMachinePanel(GameObject& panel) {
   }
   machine->bg = glass;
 
-  GameObject* paw = Node(*body, "Pawbg", {0, 420}, {160, 170});
+  GameObject* paw = Node(*body, "Pawbg", {0, 380}, {160, 170});
   AddImage(*paw, art::kClawPaw, Color{0.8f, 0.8f, 0.85f, 1.0f});
-  Picture(*paw, "Rope", {0, 170}, {16, 200}, art::kClawRope, Color{0.3f, 0.3f, 0.35f, 1.0f});
+  Picture(*paw, "Rope", {0, 150}, {16, 160}, art::kClawRope, Color{0.3f, 0.3f, 0.35f, 1.0f});
   GameObject* won = Node(*paw, "Car", {0, -110}, {170, 120});
   machine->car = won->AddComponent<engine::Image>();
   LevelBadge(*won, {-60, 40});
@@ -298,7 +316,7 @@ ClawMachine* BuildClawMachinePanel(GameObject& panel) {
   machine->Pawbg = paw;
   auto* pawClips = paw->AddComponent<engine::Animator>();
   pawClips->AddClip("Normal", [](engine::Sequence& s, GameObject& owner) {
-    owner.SetLocalPosition({0, 420, 0});
+    owner.SetLocalPosition({0, 380, 0});
     if (GameObject* c = owner.Find("Car")) c->SetActive(false);
     s.Append(engine::DoRotate(owner, 4.0f, 0.8f).SetEase(engine::Ease::InOutSine));
     s.Append(engine::DoRotate(owner, -4.0f, 0.8f).SetEase(engine::Ease::InOutSine));
@@ -315,7 +333,7 @@ ClawMachine* BuildClawMachinePanel(GameObject& panel) {
         if (GameObject* c = carRef.get()) c->SetActive(true);
       });
       s.AppendInterval(0.3f);
-      s.Append(engine::DoLocalMoveY(owner, 420.0f, 1.2f).SetEase(engine::Ease::InOutSine));
+      s.Append(engine::DoLocalMoveY(owner, 380.0f, 1.2f).SetEase(engine::Ease::InOutSine));
       s.Append(engine::DoLocalMoveX(owner, 0.0f, 0.6f).SetEase(engine::Ease::InOutSine));
       s.AppendCallback([carRef] {
         if (GameObject* c = carRef.get()) c->SetActive(false);
@@ -353,9 +371,10 @@ engine::Template TaskLineTemplate(engine::Engine& eng) {
     entry->taskName->alignment = engine::TextAlignment::MiddleLeft;
 
     GameObject* slider = Node(root, "Slider", {-190, -30}, {460, 30});
-    slider->AddComponent<engine::Image>(nullptr, Color{0.3f, 0.2f, 0.1f, 0.4f});
+    AddImage(*slider, art::kSliderBg, Color{0.3f, 0.2f, 0.1f, 0.4f});
     auto* bar = slider->AddComponent<engine::Slider>();
-    auto* fill = Flat(*slider, "Fill", {0, 0}, {460, 30}, kGreen);
+    auto* fill = Picture(*slider, "Fill", {0, 0}, {460, 30}, art::kSliderFill, kGreen);
+    fill->type = engine::ImageType::Simple;  // the fill shows the progress from the left
     bar->fillImage = fill;
     bar->SetInteractable(false);
     entry->taskSlider = bar;
@@ -407,11 +426,11 @@ TaskManager* BuildTaskPanel(GameObject& panel) {
   Backdrop(panel);
   GameObject* frame = Node(panel, "Frame", {0, -40}, {980, 1560});
   AddImage(*frame, art::kTaskPanel, kCream);
-  KeyLabel(*frame, "Title", {0, 700}, {900, 110}, "TasksTitle", 76, kRed, true);
+  BoxTitle(*frame, "TasksTitle");
 
   // The sign-in row: six days and the larger seventh.
-  KeyLabel(*frame, "SignInTitle", {0, 590}, {900, 60}, "SignIn", 40, kBrown, true);
-  GameObject* row = Node(*frame, "SingParent", {0, 450}, {940, 200});
+  KeyLabel(*frame, "SignInTitle", {0, 550}, {900, 60}, "SignIn", 40, kBrown, true);
+  GameObject* row = Node(*frame, "SingParent", {0, 415}, {940, 200});
   for (int day = 1; day <= 7; ++day) {
     const bool seventh = day == 7;
     const float x = seventh ? 375.0f : -420.0f + static_cast<float>(day - 1) * 116.0f;
@@ -432,13 +451,13 @@ TaskManager* BuildTaskPanel(GameObject& panel) {
   }
   manager->SingParent = row;
 
-  KeyLabel(*frame, "TasksHeader", {0, 300}, {900, 60}, "DailyTasks", 40, kBrown, true);
-  GameObject* view = Node(*frame, "List", {0, -250}, {900, 1000});
+  KeyLabel(*frame, "TasksHeader", {0, 275}, {900, 60}, "DailyTasks", 40, kBrown, true);
+  GameObject* view = Node(*frame, "List", {0, -240}, {900, 980});
   view->AddComponent<engine::Image>(nullptr, Color{0, 0, 0, 0.05f});
   view->SetClipChildren(true);
-  GameObject* content = Node(*view, "Content", {0, 0}, {900, 1000});
+  GameObject* content = Node(*view, "Content", {0, 0}, {900, 980});
   content->SetPivot({0.5f, 1.0f});
-  content->SetLocalPosition({0, 500, 0});
+  content->SetLocalPosition({0, 490, 0});
   auto* grid = content->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = kLineSize;
   grid->spacing = {0, 14};

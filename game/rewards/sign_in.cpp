@@ -42,7 +42,7 @@ void SingIn::SetSingInfo(const protocol::SingInfo& info) {
   if (!seventh) {
     reward = "+" + std::to_string(info.signReward);
   } else if (info.signStatus == kSigned) {
-    reward = std::to_string(info.signReward) + game::RewardText(engine(), "GoldBricks");
+    reward = GoldAmountText(engine(), info.signReward);
   } else {
     reward = "?";
   }
@@ -109,7 +109,7 @@ void SingIn::ShowSigned() {
     i->SetSprite(seventh ? s_SingSuccessSevenTask : s_SingSuccess);
   if (seventh) {
     if (engine::Text* t = RewardText.get()) {
-      t->SetText(std::to_string(singInfo.signReward) + game::RewardText(engine(), "GoldBricks"));
+      t->SetText(GoldAmountText(engine(), singInfo.signReward));
     }
   }
 }

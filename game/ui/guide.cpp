@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/drawables.h"
 #include "engine/engine.h"
 #include "engine/resources.h"
 #include "engine/ui.h"
@@ -17,34 +18,6 @@ constexpr const char* kCenter = "_Center";
 constexpr const char* kRadius = "_Silder";
 // Far enough beyond the canvas to cover the letterbox bars of any window.
 constexpr float kBeyond = 4000.0f;
-
-// A square of white pixels, opaque except for a disc touching its edges, whose rim is soft.
-std::shared_ptr<const engine::Sprite> HoleSprite() {
-  constexpr int kSide = 128;
-  auto pixels = std::make_shared<engine::Pixels>();
-  pixels->width = kSide;
-  pixels->height = kSide;
-  pixels->rgba.resize(static_cast<std::size_t>(kSide) * kSide * 4);
-  const float r = kSide / 2.0f;
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) {
-      const float dx = static_cast<float>(x) + 0.5f - r;
-      const float dy = static_cast<float>(y) + 0.5f - r;
-      const float d = std::sqrt(dx * dx + dy * dy);
-      const float a = std::clamp((d - (r - 2.5f)) / 2.5f, 0.0f, 1.0f);
-      const std::size_t i = (static_cast<std::size_t>(y) * kSide + static_cast<std::size_t>(x)) * 4;
-      pixels->rgba[i] = 255;
-      pixels->rgba[i + 1] = 255;
-      pixels->rgba[i + 2] = 255;
-      pixels->rgba[i + 3] = static_cast<std::uint8_t>(std::lround(a * 255.0f));
-    }
-  }
-  auto sprite = std::make_shared<engine::Sprite>();
-  sprite->name = "GuideHole";
-  sprite->size = {kSide, kSide};
-  sprite->pixels = std::move(pixels);
-  return sprite;
-}
 
 // Places `part` (a child of the guide) over the canvas-local rect.
 void Place(engine::GameObject* part, const engine::GameObject& guide,
@@ -110,24 +83,23 @@ void Guide::Awake() {
 }
 
 void Guide::BuildParts() {
-  if (disc_) return;
+  if (hole_) return;
   engine::GameObject& self = gameObject();
-  const std::shared_ptr<const engine::Sprite> hole = HoleSprite();
-  engine::GameObject* disc = self.CreateChild("GuideHole");
-  disc->SetAsFirstSibling();
-  disc->AddComponent<engine::Image>(hole, shade)->raycastTarget = false;
-  disc_ = disc;
-  const char* names[4] = {"GuideShadeLeft", "GuideShadeRight", "GuideShadeTop", "GuideShadeBottom"};
-  for (std::size_t i = 0; i < 4; ++i) {
-    engine::GameObject* s = self.CreateChild(names[i]);
-    s->SetSiblingIndex(static_cast<int>(i) + 1);
-    s->AddComponent<engine::Image>(nullptr, shade)->raycastTarget = false;
-    shades_[i] = s;
-  }
+  // The hole: a mask showing what is below it only outside its circle; the shade below it
+  // covers the whole screen (and the window's letterbox bars).
+  engine::GameObject* hole = self.CreateChild("GuideHole");
+  hole->SetAsFirstSibling();
+  hole->AddComponent<engine::Mask>(engine::MaskShape::Circle, engine::MaskMode::ShowOutside)
+      ->masksInput = false;
+  hole_ = hole;
+  engine::GameObject* dark = hole->CreateChild("GuideShade");
+  dark->SetSize({2 * kBeyond, 2 * kBeyond});
+  dark->AddComponent<engine::Image>(nullptr, shade)->raycastTarget = false;
+  shade_ = dark;
   // The press guard: clear images around the hole that take the presses outside it.
   for (std::size_t i = 0; i < 4; ++i) {
     engine::GameObject* g = self.CreateChild("GuideGuard" + std::to_string(i));
-    g->SetSiblingIndex(static_cast<int>(i) + 5);
+    g->SetSiblingIndex(static_cast<int>(i) + 1);
     g->AddComponent<engine::Image>(nullptr, engine::Color::Clear());
     guards_[i] = g;
   }
@@ -135,10 +107,7 @@ void Guide::BuildParts() {
 
 void Guide::SetImageEnabled(bool on) {
   image_enabled_ = on;
-  if (auto* d = disc_.get()) d->SetActive(on);
-  for (auto& s : shades_) {
-    if (auto* o = s.get()) o->SetActive(on);
-  }
+  if (auto* h = hole_.get()) h->SetActive(on);
   for (auto& g : guards_) {
     if (auto* o = g.get()) o->SetActive(on);
   }
@@ -192,37 +161,34 @@ void Guide::Update() {
 }
 
 void Guide::Layout() {
-  if (!image_enabled_ || !disc_) return;
+  if (!image_enabled_ || !hole_) return;
   const engine::GameObject& canvas = Canvas();
   const engine::GameObject& self = gameObject();
+  engine::GameObject* hole = hole_.get();
   if (!target && !material.HasProperty(kCenter)) {
     // No target yet: the whole screen is dark and takes every press.
+    hole->SetLocalPosition({});
+    hole->SetSize({});
     const engine::Rect all{-kBeyond, -kBeyond, 2 * kBeyond, 2 * kBeyond};
-    Place(disc_.get(), self, canvas, {});
-    Place(shades_[0].get(), self, canvas, all);
-    for (std::size_t i = 1; i < 4; ++i) Place(shades_[i].get(), self, canvas, {});
     Place(guards_[0].get(), self, canvas, all);
     for (std::size_t i = 1; i < 4; ++i) Place(guards_[i].get(), self, canvas, {});
-    return;
+  } else {
+    const engine::Vec3 c = material.GetVector(kCenter);
+    const float r = material.GetFloat(kRadius);
+    hole->SetPosition(canvas.TransformPoint({c.x, c.y, 0}));
+    hole->SetSize({2 * r, 2 * r});
+    // Presses are let through exactly inside the target's rectangle.
+    engine::Rect rect{};
+    if (const engine::GameObject* t = target.get()) {
+      const engine::Rect w = t->WorldRect();
+      const engine::Vec2 a = ToCanvas(canvas, {w.x, w.y, 0});
+      const engine::Vec2 b = ToCanvas(canvas, {w.xMax(), w.yMax(), 0});
+      rect = {a.x, a.y, b.x - a.x, b.y - a.y};
+    }
+    GuardAround(rect);
   }
-  const engine::Vec3 c = material.GetVector(kCenter);
-  const float r = material.GetFloat(kRadius);
-  const engine::Rect disc{c.x - r, c.y - r, 2 * r, 2 * r};
-  Place(disc_.get(), self, canvas, disc);
-  Place(shades_[0].get(), self, canvas, {-kBeyond, -kBeyond, disc.x + kBeyond, 2 * kBeyond});
-  Place(shades_[1].get(), self, canvas,
-        {disc.xMax(), -kBeyond, kBeyond - disc.xMax(), 2 * kBeyond});
-  Place(shades_[2].get(), self, canvas, {disc.x, disc.yMax(), disc.width, kBeyond - disc.yMax()});
-  Place(shades_[3].get(), self, canvas, {disc.x, -kBeyond, disc.width, disc.y + kBeyond});
-  // Presses are let through exactly inside the target's rectangle.
-  engine::Rect hole{};
-  if (const engine::GameObject* t = target.get()) {
-    const engine::Rect w = t->WorldRect();
-    const engine::Vec2 a = ToCanvas(canvas, {w.x, w.y, 0});
-    const engine::Vec2 b = ToCanvas(canvas, {w.xMax(), w.yMax(), 0});
-    hole = {a.x, a.y, b.x - a.x, b.y - a.y};
-  }
-  GuardAround(hole);
+  // The shade stays over the whole canvas wherever the hole is.
+  if (engine::GameObject* dark = shade_.get()) dark->SetPosition(canvas.TransformPoint({}));
 }
 
 void Guide::GuardAround(const engine::Rect& hole) {

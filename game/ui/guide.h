@@ -1,12 +1,11 @@
 // The darkened screen of the tutorial with a circular hole around the highlighted control.
 //
-// A Guide sits on a full-canvas object under the canvas "CanvasGuid". Its picture is built
-// from a square shade with a soft transparent disc in the middle, stretched to the hole's
-// diameter, and four flat shades filling the canvas around it; the hole's centre and radius
-// are the mask material's "_Center" and "_Silder". SetTarget starts the hole covering the
-// whole canvas and shrinks it to half the target's diagonal with a critically damped smoothing
-// of 0.3 s. Presses anywhere outside the target's rectangle land on the guide and go no
-// further; presses inside it reach the control beneath. A control lifted into the guide (made
+// A Guide sits on a full-canvas object under the canvas "CanvasGuid". Its picture is a dark
+// shade over the whole screen under an engine mask that hides it inside a circle (the hole);
+// the hole's centre and radius are the mask material's "_Center" and "_Silder". SetTarget starts
+// the hole covering the whole canvas and shrinks it to half the target's diagonal with a critically
+// damped smoothing of 0.3 s. Presses anywhere outside the target's rectangle land on the guide and
+// go no further; presses inside it reach the control beneath. A control lifted into the guide (made
 // its child) is drawn above the darkening.
 #pragma once
 
@@ -76,8 +75,8 @@ class Guide : public engine::Cloneable<Guide> {
   void Layout();
   void GuardAround(const engine::Rect& hole);
 
-  engine::WeakRef<engine::GameObject> disc_;
-  std::array<engine::WeakRef<engine::GameObject>, 4> shades_{};
+  engine::WeakRef<engine::GameObject> hole_;
+  engine::WeakRef<engine::GameObject> shade_;
   std::array<engine::WeakRef<engine::GameObject>, 4> guards_{};
   bool image_enabled_ = true;
 };

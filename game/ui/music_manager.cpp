@@ -18,8 +18,8 @@ constexpr std::string_view kSoundKey = "sound_muted";
 
 MusicManager::MusicManager() = default;
 
-engine::Settings& MusicManager::Stored() {
-  return engine().Service<engine::Settings>();
+engine::Settings* MusicManager::Stored() {
+  return engine().FindService<engine::Settings>();
 }
 
 void MusicManager::Awake() {
@@ -30,9 +30,10 @@ void MusicManager::Awake() {
 void MusicManager::LoadSwitches() {
   if (loaded_) return;
   loaded_ = true;
-  engine::Settings& stored = Stored();
-  music_muted = stored.GetInt(kMusicKey, 0) == 1 ? 1 : 0;
-  sound_muted = stored.GetInt(kSoundKey, 0) == 1 ? 1 : 0;
+  // Without stored settings (a test world) the switches start on and are not kept.
+  const engine::Settings* stored = Stored();
+  music_muted = stored != nullptr && stored->GetInt(kMusicKey, 0) == 1 ? 1 : 0;
+  sound_muted = stored != nullptr && stored->GetInt(kSoundKey, 0) == 1 ? 1 : 0;
   engine::Audio& a = audio();
   a.SetMusicMuted(music_muted == 1);
   a.SetSoundsMuted(sound_muted == 1);
@@ -87,7 +88,7 @@ void MusicManager::set_music_mute(bool mute) {
   if (mute == (music_muted == 1)) return;
   music_muted = mute ? 1 : 0;
   audio().SetMusicMuted(mute);
-  Stored().SetInt(kMusicKey, music_muted);
+  if (engine::Settings* stored = Stored()) stored->SetInt(kMusicKey, music_muted);
 }
 
 void MusicManager::set_sound_mute(bool mute) {
@@ -95,7 +96,7 @@ void MusicManager::set_sound_mute(bool mute) {
   if (mute == (sound_muted == 1)) return;
   sound_muted = mute ? 1 : 0;
   audio().SetSoundsMuted(mute);
-  Stored().SetInt(kSoundKey, sound_muted);
+  if (engine::Settings* stored = Stored()) stored->SetInt(kSoundKey, sound_muted);
 }
 
 void MusicManager::Named(std::string_view name, float volume) {

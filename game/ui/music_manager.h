@@ -99,7 +99,7 @@ class MusicManager : public engine::SceneSingleton<MusicManager> {
  private:
   void LoadSwitches();
   void Named(std::string_view name, float volume = 1.0f);
-  engine::Settings& Stored();
+  engine::Settings* Stored();
 
   bool loaded_ = false;
 };

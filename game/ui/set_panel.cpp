@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "game/ui/music_manager.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -87,6 +88,8 @@ void Set::ChooseLanguage(std::string_view language) {
   engine::Localization& table = engine().Service<engine::Localization>();
   table.SetLanguage(language);
   ShowLanguage(language == engine::Localization::kChinese);
+  // Labels follow the language by themselves; the area title is written by the hub.
+  if (UIManager* hub = UIManager::Existing(engine())) hub->SetMovebg_TitleSlider();
 }
 
 }  // namespace game

@@ -2,65 +2,56 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
-#include <nlohmann/json.hpp>
-
+#include "engine/localization.h"
 #include "game/rewards/reward_art.h"
 
 namespace {
 
-nlohmann::json Table(const std::string& language) {
-  std::ifstream in(std::filesystem::path(VX_SOURCE_DIR) / "assets/localization/rewards" /
-                   (language + ".json"));
-  return nlohmann::json::parse(in, nullptr, false);
-}
-
-TEST(RewardsTexts, BothLanguagesHaveEveryKeyTheRewardPanelsShow) {
-  const nlohmann::json english = Table("English");
-  const nlohmann::json chinese = Table("Chinese");
-  ASSERT_TRUE(english.is_object());
-  ASSERT_TRUE(chinese.is_object());
-  for (const char* key : {"VideoLimit",
-                          "Sorry",
-                          "GetRewards",
-                          "NoAds",
-                          "GoldBricks",
-                          "watch video",
-                          "NotEnoughGolds",
-                          "NotEnoughTimes",
-                          "NoMoreParkingSpace",
-                          "Day",
-                          "SignInSuccessfully",
-                          "Congratulations",
-                          "Accelerating",
-                          "Level10ToUnlock",
-                          "FlyBoxTime",
-                          "LuckyDrawTitle",
-                          "Spin",
-                          "TapToClaim",
-                          "ClawMachineTitle",
-                          "TasksTitle",
-                          "SignIn",
-                          "DailyTasks",
-                          "GameTasks",
-                          "NoTasks",
-                          "Go",
-                          "Claim"}) {
-    EXPECT_TRUE(english.contains(key)) << key;
-    EXPECT_TRUE(chinese.contains(key)) << key;
+TEST(RewardsTexts, EveryTextTheRewardPanelsShowExistsInBothLanguages) {
+  std::vector<std::string> reports;
+  engine::Localization texts([&](std::string_view line) { reports.emplace_back(line); });
+  ASSERT_GT(texts.LoadTree(std::filesystem::path(VX_SOURCE_DIR) / "assets/localization"), 0);
+  for (const std::string& line : reports) {
+    EXPECT_EQ(line.find("rewards/"), std::string::npos) << line;
   }
-  for (const auto& [key, text] : english.items()) {
-    EXPECT_TRUE(chinese.contains(key)) << key;
-    EXPECT_FALSE(text.get<std::string>().empty()) << key;
-  }
-  for (const auto& [key, text] : chinese.items()) EXPECT_TRUE(english.contains(key)) << key;
-  // The formats keep their argument in both languages.
-  for (const char* key : {"Day", "FlyBoxTime"}) {
-    EXPECT_NE(english[key].get<std::string>().find("{0}"), std::string::npos) << key;
-    EXPECT_NE(chinese[key].get<std::string>().find("{0}"), std::string::npos) << key;
+  for (const char* language : {"English", "Chinese"}) {
+    texts.SetLanguage(language);
+    for (const char* key : {"VideoLimit",
+                            "Sorry",
+                            "GetRewards",
+                            "NoAds",
+                            "GoldBricks",
+                            "watch video",
+                            "NotEnoughGolds",
+                            "NotEnoughTimes",
+                            "NoMoreParkingSpace",
+                            "Day",
+                            "SignInSuccessfully",
+                            "Congratulations",
+                            "Accelerating",
+                            "Level10ToUnlock",
+                            "FlyBoxTime",
+                            "LuckyDrawTitle",
+                            "Spin",
+                            "TapToClaim",
+                            "ClawMachineTitle",
+                            "TasksTitle",
+                            "SignIn",
+                            "DailyTasks",
+                            "GameTasks",
+                            "NoTasks",
+                            "Go",
+                            "Claim"}) {
+      EXPECT_TRUE(texts.Has(key)) << language << ": " << key;
+    }
+    // The formats keep their argument.
+    for (const char* key : {"Day", "FlyBoxTime"}) {
+      EXPECT_NE(texts.Get(key).find("{0}"), std::string::npos) << language << ": " << key;
+    }
   }
 }
 

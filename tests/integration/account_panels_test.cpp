@@ -3,6 +3,7 @@
 // what the server holds afterwards, and the operator's refusal coming back to the records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -78,10 +79,6 @@ struct AccountGame {
     auto& hooks = game::AccountHooks::Of(*g.eng);
     hooks.showPopUps = [this](const std::string& t) { toasts.push_back(t); };
     hooks.copyText = [this](const std::string& a, const std::string&) { copied.push_back(a); };
-    hooks.downloadPicture = [this](const std::string& url, auto done, auto) {
-      downloads.push_back(url);
-      done(std::make_shared<engine::Sprite>());
-    };
     hooks.closeUIEvents = [this](int event, std::function<void()> action) {
       armed.push_back(event);
       armedAction = std::move(action);
@@ -190,7 +187,6 @@ struct AccountGame {
   game::AccountPanels panels;
   std::vector<std::string> toasts;
   std::vector<std::string> copied;
-  std::vector<std::string> downloads;
   std::vector<int> armed;
   std::function<void()> armedAction;
   int uid = 0;
@@ -254,10 +250,16 @@ TEST(AccountPanels, ConversionChecksAnAcceptedRequestUnderReviewAndTheOperatorsR
   EXPECT_EQ(Get(a.panels.conversionCenter->GoldText_ConversionSelet)->text(),
             std::to_string(startGold));
   const auto& cards = a.g.store().AccountData().Conversioncardtypedata;
-  EXPECT_EQ(
-      Lines<game::ReceivePlatformEntry>(a.panels.conversionCenter->receivePlatformEntrysParent)
-          .size(),
-      cards.size());
+  const auto entries =
+      Lines<game::ReceivePlatformEntry>(a.panels.conversionCenter->receivePlatformEntrysParent);
+  EXPECT_EQ(entries.size(), cards.size());
+  // Their icons come from the server's picture addresses.
+  const auto iconsMissing = [&] {
+    return std::any_of(entries.begin(), entries.end(), [](auto* e) { return !e->updateImage; });
+  };
+  a.RunWhile(iconsMissing);
+  EXPECT_FALSE(iconsMissing());
+  EXPECT_NE(Get(entries.front()->icon)->sprite(), nullptr);
 
   // WeChat without an uploaded payment code.
   ASSERT_NO_FATAL_FAILURE(a.ChoosePlatform(protocol::ConversionCardType::Wechat));

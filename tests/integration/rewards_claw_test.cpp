@@ -94,7 +94,7 @@ TEST(RewardsClaw, AGoldPlayPlacesTheServersCarAndChargesThePrice) {
   TestServer server(Player(12, 100));
   RewardGame g(server, "claw-gold");
   ClawMachine& claw = OpenClaw(g);
-  EXPECT_EQ(Label(*claw.BuyBtn), "30" + g.Text("GoldBricks") + "\n(0/5)");
+  EXPECT_EQ(Label(*claw.BuyBtn), "30 " + g.Text("GoldBricks") + "\n(0/5)");
   EXPECT_EQ(Label(*claw.WatchBtn), g.Text("watch video") + "\n(0/5)");
   const auto ledger = server.Gold(g.uid());
   ASSERT_EQ(g.controller().Golds, 100);
@@ -113,7 +113,7 @@ TEST(RewardsClaw, AGoldPlayPlacesTheServersCarAndChargesThePrice) {
   EXPECT_EQ(server.Gold(g.uid()), ledger - 30);
   EXPECT_EQ(g.controller().Golds, 70);
   EXPECT_EQ(g.controller().ClawMachine_UserGoldCount, 1);
-  EXPECT_EQ(Label(*claw.BuyBtn), "30" + g.Text("GoldBricks") + "\n(1/5)");
+  EXPECT_EQ(Label(*claw.BuyBtn), "30 " + g.Text("GoldBricks") + "\n(1/5)");
   EXPECT_EQ(claw.car->gameObject().Find("TextBg/Text")->GetComponent<engine::Text>()->text(),
             std::to_string(won + 1));
 

@@ -180,7 +180,7 @@ TEST(RewardsSignIn, TheSeventhDayKeepsItsRewardHiddenUntilSigned) {
   const int reward = server.config().rules.sign_in.rewards[6];
   EXPECT_EQ(server.Gold(g.uid()) - ledger, reward);
   EXPECT_EQ(seventh.image->sprite(), seventh.s_SingSuccessSevenTask);
-  EXPECT_EQ(TextOf(seventh.RewardText.get()), std::to_string(reward) + g.Text("GoldBricks"));
+  EXPECT_EQ(TextOf(seventh.RewardText.get()), std::to_string(reward) + " " + g.Text("GoldBricks"));
 
   // Signed today: the server refuses another sign-in and pays nothing.
   g.hub->TapRewardPanel();

@@ -1,6 +1,99 @@
 #include "server/core/account_records.h"
 
+#include <algorithm>
+
 namespace server::core {
+namespace {
+
+// The columns CashoutFromRow reads, in its order.
+constexpr std::string_view kCashoutSelect =
+    "SELECT id, uid, platform_kind, card_id, item_id, platform_name, point, price, "
+    "receive_account, status, reason, created_at, reviewed_at, reviewer FROM cashout_requests";
+
+CashoutRequest CashoutFromRow(const store::Row& row) {
+  CashoutRequest r;
+  r.id = row.Int(0);
+  r.uid = row.Int(1);
+  r.platform_kind = static_cast<int>(row.Int(2));
+  r.card_id = static_cast<int>(row.Int(3));
+  r.item_id = static_cast<int>(row.Int(4));
+  r.platform_name = row.Text(5);
+  r.point = row.Int(6);
+  r.price = row.Text(7);
+  r.receive_account = row.Text(8);
+  const std::int64_t status = row.Int(9);
+  r.status = status == 1   ? CashoutStatus::Passed
+             : status == 2 ? CashoutStatus::NotPassed
+                           : CashoutStatus::UnderReview;
+  r.reason = row.Text(10);
+  r.created_at = row.Int(11);
+  r.reviewed_at = row.Int(12);
+  r.reviewer = row.Text(13);
+  return r;
+}
+
+}  // namespace
+
+std::string_view CashoutStatusName(CashoutStatus status) {
+  switch (status) {
+    case CashoutStatus::UnderReview:
+      return "review";
+    case CashoutStatus::Passed:
+      return "approved";
+    case CashoutStatus::NotPassed:
+      return "refused";
+  }
+  return "review";
+}
+
+bool CashoutStatusFromName(std::string_view name, CashoutStatus& status) {
+  for (CashoutStatus s :
+       {CashoutStatus::UnderReview, CashoutStatus::Passed, CashoutStatus::NotPassed}) {
+    if (CashoutStatusName(s) == name) {
+      status = s;
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<CashoutRequest> ListCashouts(store::Tx& tx, std::optional<CashoutStatus> status,
+                                         int limit) {
+  const std::int64_t n = std::clamp(limit, 1, 10000);
+  std::vector<store::Row> rows =
+      status ? tx.Query(std::string(kCashoutSelect) + " WHERE status = ? ORDER BY id ASC LIMIT ?",
+                        {std::int64_t{static_cast<int>(*status)}, n})
+             : tx.Query(std::string(kCashoutSelect) + " ORDER BY id ASC LIMIT ?", {n});
+  std::vector<CashoutRequest> out;
+  out.reserve(rows.size());
+  for (const store::Row& row : rows) out.push_back(CashoutFromRow(row));
+  return out;
+}
+
+std::vector<CashoutRequest> PlayerCashouts(store::Tx& tx, std::int64_t uid, int limit) {
+  const std::int64_t n = std::clamp(limit, 1, 10000);
+  std::vector<CashoutRequest> out;
+  for (const store::Row& row : tx.Query(
+           std::string(kCashoutSelect) + " WHERE uid = ? ORDER BY id DESC LIMIT ?", {uid, n})) {
+    out.push_back(CashoutFromRow(row));
+  }
+  return out;
+}
+
+std::optional<CashoutRequest> FindCashout(store::Tx& tx, std::int64_t id) {
+  std::optional<store::Row> row = tx.QueryOne(std::string(kCashoutSelect) + " WHERE id = ?", {id});
+  if (!row) return std::nullopt;
+  return CashoutFromRow(*row);
+}
+
+bool MarkCashoutReviewed(store::Tx& tx, std::int64_t id, CashoutStatus status,
+                         std::string_view reason, std::string_view reviewer, std::int64_t now) {
+  return tx.Exec(
+             "UPDATE cashout_requests SET status = ?, reason = ?, reviewer = ?, reviewed_at = ? "
+             "WHERE id = ? AND status = ?",
+             {std::int64_t{static_cast<int>(status)}, std::string(reason), std::string(reviewer),
+              now, id, std::int64_t{static_cast<int>(CashoutStatus::UnderReview)}}) == 1;
+}
 
 std::int64_t CountCashoutsOfAmount(store::Tx& tx, std::int64_t uid, int card_id, int item_id,
                                    int excluded_status) {

@@ -7,12 +7,49 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "server/store/store.h"
 
 namespace server::core {
 
 // ---- cash-out requests ----
+// The review state, as the game's records show it.
+enum class CashoutStatus : int { UnderReview = 0, Passed = 1, NotPassed = 2 };
+
+// "review", "approved", "refused"; and back (false for another text).
+std::string_view CashoutStatusName(CashoutStatus status);
+bool CashoutStatusFromName(std::string_view name, CashoutStatus& status);
+
+struct CashoutRequest {
+  std::int64_t id = 0;
+  std::int64_t uid = 0;
+  int platform_kind = 0;  // the payout platform's kind (1 WeChat, 2 PayPal, ...)
+  int card_id = 0;        // the platform's key in the rules at the time of the request
+  int item_id = 0;        // the amount's key
+  std::string platform_name;
+  std::int64_t point = 0;  // gold debited
+  std::string price;       // payout text, e.g. "$5"
+  std::string receive_account;
+  CashoutStatus status = CashoutStatus::UnderReview;
+  std::string reason;            // the refusal's reason, shown to the player
+  std::int64_t created_at = 0;   // seconds since 1970-01-01 UTC
+  std::int64_t reviewed_at = 0;  // 0 while under review
+  std::string reviewer;          // who reviewed it
+};
+
+// Requests in `status` (every request when absent), oldest first, at most `limit`.
+std::vector<CashoutRequest> ListCashouts(store::Tx& tx, std::optional<CashoutStatus> status,
+                                         int limit = 100);
+// One player's requests, newest first.
+std::vector<CashoutRequest> PlayerCashouts(store::Tx& tx, std::int64_t uid, int limit = 100);
+std::optional<CashoutRequest> FindCashout(store::Tx& tx, std::int64_t id);
+// Moves a request from under review to `status`; false when it was not under review (or does
+// not exist). The condition on the status makes two reviews racing for one request safe.
+bool MarkCashoutReviewed(store::Tx& tx, std::int64_t id, CashoutStatus status,
+                         std::string_view reason, std::string_view reviewer, std::int64_t now);
+
 // Requests of the player for the amount `item_id` of the platform `card_id`, in any status
 // but `excluded_status`.
 std::int64_t CountCashoutsOfAmount(store::Tx& tx, std::int64_t uid, int card_id, int item_id,

@@ -37,7 +37,6 @@
 #include "engine/sdl/window.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "game/core/core_scene.h"
 #include "game/net/http_client.h"
 #include "game/net/net_config.h"
 #include "game/net/net_scene.h"
@@ -264,13 +263,11 @@ struct Game {
 void RegisterScenes(engine::Engine& engine) {
   engine.RegisterScene(game::kPreloadingSceneName, game::BuildPreloadingScene);
   game::RegisterMainScene(engine);
-  if (!engine.HasScene("MainScene")) {
-    engine.RegisterScene("MainScene", [](engine::Engine& e) {
-      game::BuildNetPanels(e);
-      game::BuildCoreScene(e);
-      game::InstallAdNetworks(e);
-    });
-  }
+  // The main scene with the ad networks of the desktop behind its advert manager.
+  engine.RegisterScene(game::kMainSceneName, [](engine::Engine& e) {
+    game::BuildMainScene(e);
+    game::InstallAdNetworks(e);
+  });
 }
 
 // A dark band with the localized "Saving" note, drawn over the last frames at exit.
@@ -530,12 +527,15 @@ int main(int argc, char** argv) {
 
   // ---- quit: the game saves; wait a little for the save to reach the server ----
   if (!eng.quitRequested()) eng.Quit();
+  // The quit save starts in the quit broadcast; one frame hands it to the transport.
+  eng.Frame();
   ShowSavingNote(eng);
+  log->Line("quit: " + std::to_string(client.active()) + " request(s) on their way");
   const auto until = std::chrono::steady_clock::now() +
                      std::chrono::milliseconds(static_cast<int>(kQuitWaitSeconds * 1000));
   for (int i = 0; i < 2 || client.active() > 0; ++i) {
     if (std::chrono::steady_clock::now() > until) {
-      log->Line("the save did not reach the server before the exit");
+      log->Line("quit: the server did not answer in time; exiting without its answer");
       break;
     }
     client.Poll();

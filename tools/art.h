@@ -37,8 +37,12 @@ struct Entry {
   int height;
 };
 
-// Every picture path besides the cars and their road models.
+// Every picture path besides the cars and their road models that the headers list with its
+// size.
 std::vector<Entry> UiCatalog();
+// Every "UI/..." path written in the game's sources below `root`, with a size guessed from its
+// name (a path new to the code gets a fitting picture without a change here).
+std::vector<Entry> SourcePaths(const std::string& root);
 // Every sound path ("Sounds/..."), and whether it is a music loop.
 struct SoundEntry {
   std::string path;

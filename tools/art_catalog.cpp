@@ -1,4 +1,8 @@
 // The resource paths the generators draw: every picture and sound the game refers to.
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,12 +12,67 @@
 #include "game/scenes/ui_sprites.h"
 #include "game/ui/sound_names.h"
 #include "tools/art.h"
+#if __has_include("game/scenes/ui_sprites.h")
+#include "game/scenes/ui_sprites.h"
+#define VX_HAVE_UI_SPRITES 1
+#endif
 
 namespace art {
+
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A size for a path no header gives one for, by the words of its name.
+Entry Guess(const std::string& path) {
+  const std::string n = Lower(path.substr(path.find_last_of('/') + 1));
+  auto has = [&](const char* w) { return n.find(w) != std::string::npos; };
+  if (has("bg") || has("background") || has("outskirt")) return {path, 1080, 1920};
+  if (has("road")) return {path, 1080, 240};
+  if (has("bar") && (has("top") || has("bottom"))) return {path, 1080, 170};
+  if (has("panel") || has("frame") || has("dialog") || has("board")) return {path, 900, 1100};
+  if (has("btn") || has("button") || has("tab")) return {path, 360, 140};
+  if (has("wheel")) return {path, 820, 820};
+  if (has("claw")) return {path, 760, 1000};
+  if (has("particle") || has("spark") || has("star")) return {path, 64, 64};
+  return {path, 150, 150};
+}
+
+}  // namespace
+
+std::vector<Entry> SourcePaths(const std::string& root) {
+  std::vector<Entry> out;
+  if (root.empty()) return out;
+  namespace fs = std::filesystem;
+  const std::regex literal(R"re("(UI/[A-Za-z0-9_/]+)")re");
+  std::set<std::string> seen;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(fs::path(root) / "game", ec);
+       !ec && it != fs::end(it); it.increment(ec)) {
+    const auto ext = it->path().extension();
+    if (ext != ".h" && ext != ".cpp") continue;
+    std::ifstream in(it->path());
+    for (std::string line; std::getline(in, line);) {
+      const auto comment = line.find("//");
+      if (comment != std::string::npos) line.resize(comment);
+      for (std::sregex_iterator m(line.begin(), line.end(), literal), end; m != end; ++m) {
+        const std::string path = (*m)[1];
+        if (path.back() != '/' && seen.insert(path).second) out.push_back(Guess(path));
+      }
+    }
+  }
+  return out;
+}
 
 std::vector<Entry> UiCatalog() {
   std::vector<Entry> out;
   for (const auto& s : game::platform_art::kSprites) out.push_back({s.path, s.width, s.height});
+#ifdef VX_HAVE_UI_SPRITES
+  for (const auto& s : game::ui_sprites::kSprites) out.push_back({s.path, s.width, s.height});
+#endif
   for (const auto& s : game::reward_art::kSprites) out.push_back({s.path, s.width, s.height});
   for (const auto& s : game::ui_sprites::kSprites) out.push_back({s.path, s.width, s.height});
   // The shared look of the scenes: buttons, panels, icons, rewards, backgrounds.

@@ -1,4 +1,6 @@
-// vx_art_gen --out DIR     draws every picture of the game into DIR (DIR/CarTextures/1.png ...)
+// vx_art_gen --out DIR [--sources ROOT]
+//                          draws every picture of the game into DIR (DIR/CarTextures/1.png ...),
+//                          with every "UI/..." path the game's sources under ROOT name
 // vx_art_gen --sheet FILE  writes one contact sheet of the 88 cars with their labels
 // vx_art_gen --list        prints every resource path it draws
 #include <cairo.h>
@@ -8,7 +10,9 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "tools/art.h"
 
@@ -48,7 +52,17 @@ bool Picture(const fs::path& file, int w, int h, const std::function<void(cairo_
   return ok;
 }
 
-int Out(const fs::path& dir) {
+std::vector<art::Entry> AllUi(const std::string& sources) {
+  std::vector<art::Entry> all = art::UiCatalog();
+  std::set<std::string> known;
+  for (const auto& e : all) known.insert(e.path);
+  for (const auto& e : art::SourcePaths(sources)) {
+    if (known.insert(e.path).second) all.push_back(e);
+  }
+  return all;
+}
+
+int Out(const fs::path& dir, const std::string& sources) {
   int failures = 0;
   for (int level = 0; level < 88; ++level) {
     const std::string name = std::to_string(level + 1);
@@ -61,7 +75,7 @@ int Out(const fs::path& dir) {
       ++failures;
     }
   }
-  for (const art::Entry& e : art::UiCatalog()) {
+  for (const art::Entry& e : AllUi(sources)) {
     if (!Picture(dir / (e.path + ".png"), e.width, e.height,
                  [&](cairo_t* cr) { art::DrawUi(cr, e.path, e.width, e.height); })) {
       ++failures;
@@ -107,17 +121,21 @@ int Sheet(const fs::path& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--out") == 0) return Out(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "--out") == 0) {
+    const std::string sources = argc == 5 && std::strcmp(argv[3], "--sources") == 0 ? argv[4] : "";
+    return Out(argv[2], sources);
+  }
   if (argc == 3 && std::strcmp(argv[1], "--sheet") == 0) {
     const int rc = Sheet(argv[2]);
     if (rc == 0) std::cout << argv[2] << "\n";
     return rc;
   }
-  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) {
+  if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
     for (int i = 1; i <= 88; ++i) std::cout << "CarTextures/" << i << "\nCarModel/" << i << "\n";
-    for (const art::Entry& e : art::UiCatalog()) std::cout << e.path << "\n";
+    for (const art::Entry& e : AllUi(argc == 4 ? argv[3] : "")) std::cout << e.path << "\n";
     return 0;
   }
-  std::cerr << "usage: vx_art_gen --out DIR | --sheet FILE | --list\n";
+  std::cerr
+      << "usage: vx_art_gen --out DIR [--sources ROOT] | --sheet FILE | --list [--sources ROOT]\n";
   return 2;
 }

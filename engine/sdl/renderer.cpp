@@ -161,10 +161,14 @@ void Renderer::BeginFrame() {
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  const bool bars = vw + 0.5f < static_cast<float>(w) || vh + 0.5f < static_cast<float>(h);
+  // Black bars beside the canvas; the canvas's own ground where nothing is drawn.
+  SDL_SetRenderDrawColor(renderer_, bars ? 0 : 24, bars ? 0 : 28, bars ? 0 : 40, 255);
   SDL_RenderClear(renderer_);
-  SDL_SetRenderDrawColor(renderer_, 24, 28, 40, 255);
-  SDL_RenderFillRectF(renderer_, &viewport_);
+  if (bars) {
+    SDL_SetRenderDrawColor(renderer_, 24, 28, 40, 255);
+    SDL_RenderFillRectF(renderer_, &viewport_);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
@@ -210,12 +214,18 @@ bool Renderer::ApplyClip(const std::optional<Rect>& clip) {
   SDL_Rect r{static_cast<int>(std::floor(x0)), static_cast<int>(std::floor(y0)),
              static_cast<int>(std::ceil(x1) - std::floor(x0)),
              static_cast<int>(std::ceil(y1) - std::floor(y0))};
-  SDL_RenderSetClipRect(renderer_, &r);
+  // Setting the clip costs the renderer a state change: only when it changes.
+  if (!clip_set_ || r.x != clip_.x || r.y != clip_.y || r.w != clip_.w || r.h != clip_.h) {
+    SDL_RenderSetClipRect(renderer_, &r);
+    clip_ = r;
+    clip_set_ = true;
+  }
   return true;
 }
 
 void Renderer::ResetClip() {
   SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_set_ = false;
 }
 
 SDL_Texture* Renderer::TextureOf(const std::shared_ptr<const Sprite>& owner) {
@@ -263,6 +273,16 @@ void Renderer::DrawImage(const ImageCommand& c) {
     texture = TextureOf(c.sprite);
   }
   if (color.a <= 0.0f || c.fillAmount <= 0.0f) return;
+  if (texture == nullptr && c.rotation == 0.0f) {
+    // A flat rectangle: a plain fill.
+    if (!ApplyClip(c.clip)) return;
+    SDL_FRect dst = ToScreen(c.rect);
+    dst.w *= std::min(1.0f, c.fillAmount);
+    SDL_SetRenderDrawColor(renderer_, Channel(color.r), Channel(color.g), Channel(color.b),
+                           Channel(color.a));
+    SDL_RenderFillRectF(renderer_, &dst);
+    return;
+  }
   if (texture == nullptr) texture = white_;
   if (texture == nullptr) return;
   if (!ApplyClip(c.clip)) return;
@@ -472,9 +492,17 @@ Renderer::Label& Renderer::LabelFor(const TextCommand& c, int pixels, int wrap, 
   TTF_SetFontWrappedAlign(font, horizontal == 0   ? TTF_WRAPPED_ALIGN_LEFT
                                 : horizontal == 2 ? TTF_WRAPPED_ALIGN_RIGHT
                                                   : TTF_WRAPPED_ALIGN_CENTER);
+  // A text that fits on one line is drawn unwrapped: its picture is only as wide as the text.
+  int single_w = 0;
+  const bool one_line = c.text.find('\n') == std::string::npos &&
+                        TTF_SizeUTF8(font, c.text.c_str(), &single_w, nullptr) == 0 &&
+                        (wrap == 0 || single_w <= wrap);
   auto render = [&]() -> SDL_Texture* {
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(
-        font, c.text.c_str(), SDL_Color{255, 255, 255, 255}, static_cast<Uint32>(wrap));
+    SDL_Surface* s =
+        one_line
+            ? TTF_RenderUTF8_Blended(font, c.text.c_str(), SDL_Color{255, 255, 255, 255})
+            : TTF_RenderUTF8_Blended_Wrapped(font, c.text.c_str(), SDL_Color{255, 255, 255, 255},
+                                             static_cast<Uint32>(wrap));
     if (s == nullptr) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
     if (t != nullptr) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
@@ -525,26 +553,28 @@ void Renderer::DrawText(const TextCommand& c) {
   if (vertical == 2) y = dst.y + dst.h - h;
   const SDL_FRect out{x, y, w, h};
   const SDL_FPoint centre{dst.x + dst.w * c.pivot.x - x, dst.y + dst.h * (1.0f - c.pivot.y) - y};
-  if (c.shadow && c.shadow->color.a > 0.0f) {
-    const SDL_FRect moved{x + c.shadow->offset.x * scale_, y - c.shadow->offset.y * scale_, w, h};
-    CopyTexture(label.outline != nullptr ? label.outline : label.texture, nullptr,
-                label.outline != nullptr ? SDL_FRect{moved.x - static_cast<float>(outline),
-                                                     moved.y - static_cast<float>(outline),
-                                                     w + 2.0f * static_cast<float>(outline),
-                                                     h + 2.0f * static_cast<float>(outline)}
-                                         : moved,
-                c.rotation, centre, c.shadow->color);
-  }
+  // The outline's picture is larger than the glyphs' by its width on every side; both are
+  // centred on the same point (a wrapped label's picture may be as wide as its wrap width).
+  SDL_FRect around = out;
   if (label.outline != nullptr) {
     int ow = 0;
     int oh = 0;
     SDL_QueryTexture(label.outline, nullptr, nullptr, &ow, &oh);
-    const SDL_FRect around{x - static_cast<float>(outline), y - static_cast<float>(outline),
-                           static_cast<float>(ow), static_cast<float>(oh)};
-    CopyTexture(
-        label.outline, nullptr, around, c.rotation,
-        SDL_FPoint{centre.x + static_cast<float>(outline), centre.y + static_cast<float>(outline)},
-        c.outline->color);
+    around = SDL_FRect{x + (w - static_cast<float>(ow)) / 2, y + (h - static_cast<float>(oh)) / 2,
+                       static_cast<float>(ow), static_cast<float>(oh)};
+  }
+  const SDL_FPoint around_centre{centre.x + (out.x - around.x), centre.y + (out.y - around.y)};
+  if (c.shadow && c.shadow->color.a > 0.0f) {
+    const float dx = c.shadow->offset.x * scale_;
+    const float dy = -c.shadow->offset.y * scale_;
+    SDL_FRect moved = label.outline != nullptr ? around : out;
+    moved.x += dx;
+    moved.y += dy;
+    CopyTexture(label.outline != nullptr ? label.outline : label.texture, nullptr, moved,
+                c.rotation, label.outline != nullptr ? around_centre : centre, c.shadow->color);
+  }
+  if (label.outline != nullptr) {
+    CopyTexture(label.outline, nullptr, around, c.rotation, around_centre, c.outline->color);
   }
   CopyTexture(label.texture, nullptr, out, c.rotation, centre, c.color);
 }

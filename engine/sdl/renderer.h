@@ -101,6 +101,8 @@ class Renderer : public RenderBackend {
   std::unordered_map<std::string, std::weak_ptr<const Sprite>> sprite_owners_;
   std::map<LabelKey, Label> labels_;
   std::vector<Layer> layers_;
+  SDL_Rect clip_{0, 0, 0, 0};
+  bool clip_set_ = false;
   std::vector<SDL_Texture*> spare_layers_;
   int layer_w_ = 0;
   int layer_h_ = 0;

@@ -50,7 +50,7 @@ void AllCarUpLevel::Awake() {
             hide();
             if (AllCarUpLevel* offer = self.get()) offer->Up();
           },
-          hide, hide, hide);
+          hide, hide);
     });
   }
 }

@@ -54,7 +54,7 @@ void CurCarUpNextCar::Awake() {
               offer->Up();
             }
           },
-          hide, hide, hide);
+          hide, hide);
     });
   }
 }

@@ -51,7 +51,6 @@ void FlyGift::WarthADGetReward() {
   if (claiming_) return;
   UIManager& hub = UIManager::Instance(engine());
   hub.ShowWaitPanel();
-  claiming_ = true;
   engine::WeakRef<FlyGift> self(this);
   auto end = [self] {
     if (FlyGift* gift = self.get()) {
@@ -66,10 +65,11 @@ void FlyGift::WarthADGetReward() {
           gift->StartCoroutine(gift->Reward());
         }
       },
-      end, end, end);
+      end, end);
 }
 
 engine::Routine FlyGift::Reward() {
+  claiming_ = true;
   auto& center = CommunicationCenter::Instance(engine());
   center.FlyBoxRewardEventToServer(NewGuid(engine()));
   co_await engine::until(

@@ -75,7 +75,6 @@ void MergeUpgradePanel::Awake() {
       MusicManager::Instance(engine()).playClickSound();
       UIManager& hub = UIManager::Instance(engine());
       hub.ShowWaitPanel();
-      claiming_ = true;
       engine::WeakRef<MergeUpgradePanel> self(this);
       auto end = [self] {
         if (MergeUpgradePanel* panel = self.get()) {
@@ -90,7 +89,7 @@ void MergeUpgradePanel::Awake() {
               panel->StartCoroutine(panel->DoubleReceive());
             }
           },
-          end, end, end);
+          end, end);
     });
   }
 }

@@ -62,6 +62,7 @@ void OfflineRevenue::Compute() {
 }
 
 void OfflineRevenue::Pay(const BigNum& amount) {
+  collecting_ = true;
   UIManager& hub = UIManager::Instance(engine());
   engine::Text* coins = hub.MainCoinsText.get();
   hub.startGoldsAni(coins != nullptr ? &coins->gameObject() : nullptr, true);
@@ -78,7 +79,6 @@ void OfflineRevenue::Collect() {
 
 void OfflineRevenue::DoubleCollect() {
   if (collecting_) return;
-  collecting_ = true;
   MusicManager::Instance(engine()).playClickSound();
   UIManager& hub = UIManager::Instance(engine());
   hub.ShowWaitPanel();
@@ -96,7 +96,7 @@ void OfflineRevenue::DoubleCollect() {
           panel->Pay(panel->AllOfflineCoins * BigNum(2));
         }
       },
-      end, end, end);
+      end, end);
 }
 
 }  // namespace game

@@ -192,7 +192,7 @@ void StoreCarEntry::VideoPurchase() {
         if (target.VideoTimes <= 0) entry->NotForSale();
         UIManager::Instance(entry->engine()).BuyCar(entry->storeCar.index, true, true, nullptr);
       },
-      hide, hide, hide);
+      hide, hide);
 }
 
 void StoreCarEntry::CoinPurchase() {

@@ -117,7 +117,6 @@ void StoreGoldEntry::Awake() {
       if (claiming_) return;
       UIManager& hub = UIManager::Instance(engine());
       hub.ShowWaitPanel();
-      claiming_ = true;
       engine::WeakRef<class StoreGoldEntry> self(this);
       auto end = [self] {
         if (auto* entry = self.get()) {
@@ -132,7 +131,7 @@ void StoreGoldEntry::Awake() {
               entry->StartCoroutine(entry->watchVideo());
             }
           },
-          end, end, end);
+          end, end);
     });
   }
 }
@@ -154,6 +153,7 @@ void StoreGoldEntry::WriteLabel() {
 }
 
 engine::Routine StoreGoldEntry::watchVideo() {
+  claiming_ = true;
   MusicManager::Instance(engine()).playClickSound();
   auto& center = CommunicationCenter::Instance(engine());
   center.GetWatchVideFreeRewardEventToServer(cur_shopVideoInfo.rewardType, cur_shopVideoInfo.type,

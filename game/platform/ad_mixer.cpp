@@ -5,6 +5,7 @@
 #include "engine/engine.h"
 #include "engine/object.h"
 #include "engine/settings.h"
+#include "game/platform/ads_manager.h"
 
 namespace game {
 
@@ -202,6 +203,26 @@ AdMixer& InstallAdNetworks(engine::Engine& engine) {
   mixer->facebookAds = engine::WeakRef<FacebookAds>(facebook);
   mixer->iron = engine::WeakRef<IronSourceAds>(iron);
   mixer->arcade = engine::WeakRef<ArcadeAds>(arcade);
+  // The advert manager of the scene asks the mixer from now on.
+  if (AdsManager* manager = engine.FindObjectOfType<AdsManager>(true)) {
+    engine::WeakRef<AdMixer> m(mixer);
+    auto& n = manager->networks;
+    n.videoReady = [m] { return m.alive() && m.get()->VideoReady(); };
+    n.playVideo = [m](AdsManager::Callback finished, AdsManager::Callback skipped,
+                      AdsManager::Callback failed) {
+      if (AdMixer* x = m.get())
+        x->ShowVideoAd(std::move(finished), std::move(skipped), std::move(failed));
+    };
+    n.showInterstitial = [m](AdsManager::Callback close) {
+      if (AdMixer* x = m.get()) x->ShowInterstitialAd(std::move(close));
+    };
+    n.showBanner = [m] {
+      if (AdMixer* x = m.get()) x->bannerLoad();
+    };
+    n.hideBanner = [m] {
+      if (AdMixer* x = m.get()) x->HideBannerAds();
+    };
+  }
   return *mixer;
 }
 

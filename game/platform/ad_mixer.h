@@ -65,6 +65,7 @@ class AdMixer : public engine::Component {
 
 // Builds the root object "AdNetworks" with the four adapters and the mixer, configured from
 // AdConfig (identifiers and the simulated networks); the mixer starts them when it starts.
+// The scene's AdsManager, when there is one, is connected to the mixer.
 AdMixer& InstallAdNetworks(engine::Engine& engine);
 
 }  // namespace game

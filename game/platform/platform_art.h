@@ -21,9 +21,9 @@ inline constexpr const char* kAdBanner = "UI/AdBannerPanelDark";
 inline constexpr const char* kAdStar = "UI/AdSpark";
 
 inline constexpr SpritePath kSprites[] = {
-    {kLoadingBg, 1080, 1920}, {kLogo, 760, 220},      {kBarBack, 800, 56},
-    {kBarFill, 800, 56},      {kAdBg, 1080, 1920},    {kAdCloseBtn, 120, 120},
-    {kAdCtaBtn, 560, 150},    {kAdBanner, 1080, 160}, {kAdStar, 96, 96},
+    {kLoadingBg, 1080, 1920}, {kLogo, 760, 220},     {kBarBack, 800, 56},
+    {kBarFill, 800, 56},      {kAdBg, 1080, 1920},   {kAdCloseBtn, 120, 120},
+    {kAdCtaBtn, 560, 150},    {kAdBanner, 1080, 80}, {kAdStar, 96, 96},
 };
 
 }  // namespace game::platform_art

@@ -5,6 +5,7 @@
 
 #include "engine/object.h"
 #include "engine/resources.h"
+#include "game/core/user_data.h"
 #include "game/net/communication_center.h"
 #include "game/net/net_scene.h"
 #include "game/platform/analytics.h"
@@ -35,6 +36,7 @@ void PreloadingScene::SetProgress(float p) {
   // 0.1f * 100 is 10.000001: the label shows the value as the player reads it.
   const float rounded = std::round(shown * 1000.0f) / 1000.0f;
   if (engine::Text* text = LoadingText.get()) text->SetText(Percent(rounded));
+  engine().Log("loading " + Percent(rounded));
 }
 
 void PreloadingScene::Awake() {
@@ -68,6 +70,9 @@ engine::Routine PreloadingScene::LoadMianScene() {
   co_await engine::until([&center] {
     return center.SendAppStartEventToServerState != CommunicateState::Communicating;
   });
+  if (const auto& info = UserData::Of(engine()).UserInfo()) {
+    engine().Log("player " + std::to_string(info->uid));
+  }
   SetProgress(0.3f);
   center.GetUserGameInfoEventToServer();
   co_await engine::until([&center] {

@@ -224,10 +224,11 @@ engine::GameObject* OpenBanner(engine::Engine& engine, const std::string& networ
   const std::string name = "AdBanner_" + network;
   if (engine::GameObject* existing = engine.Find(name)) return existing;
   engine::GameObject* banner = engine.CreateObject(name);
-  banner->SetSize({engine::kCanvasWidth, 160});
-  banner->SetLocalPosition({0, -engine::kCanvasHeight / 2 + 80});
+  // A slim band along the bottom edge, as a phone's banner.
+  banner->SetSize({engine::kCanvasWidth, 80});
+  banner->SetLocalPosition({0, -engine::kCanvasHeight / 2 + 40});
   banner->AddComponent<engine::Image>(SpriteAt(engine, platform_art::kAdBanner));
-  Label(*banner, "Label", Text(engine, "AdBanner"), {1000, 140}, {0, 0}, 40,
+  Label(*banner, "Label", Text(engine, "AdBanner"), {1000, 70}, {0, 0}, 32,
         engine::Color{1, 0.9f, 0.4f, 1});
   return banner;
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/animation.h"
+#include "engine/drawables.h"
 #include "engine/input.h"
 #include "engine/resources.h"
 #include "engine/tween.h"
@@ -212,6 +213,23 @@ void AddClips(GameObject* object,
   for (const auto& [name, clip] : clips) animator->AddClip(name, clip);
 }
 
+// Shows the model the controller puts on the road: the model object gets its renderer the
+// frame it appears, and the car on the road bobs gently as it drives.
+class RoadModelView : public engine::Cloneable<RoadModelView> {
+ protected:
+  void LateUpdate() override {
+    GameObject* model = gameObject().GetChild(0);
+    if (model == nullptr || model->destroyed()) return;
+    if (model->GetComponent<engine::ModelRenderer>() != nullptr) return;
+    auto* road = model->GetComponent<RoadModel>();
+    if (road == nullptr) return;
+    model->AddComponent<engine::ModelRenderer>(road->model);
+    engine::DoLocalMoveY(*model, 6.0f, 0.35f)
+        .SetEase(engine::Ease::InOutSine)
+        .SetLoops(-1, engine::LoopType::Yoyo);
+  }
+};
+
 // ---- templates ----
 
 engine::Template CarTemplate(const Build& b) {
@@ -243,7 +261,7 @@ engine::Template CarTemplate(const Build& b) {
     if (lightSprite) {
       lightImage->SetSprite(lightSprite);
     } else {
-      lightImage->SetColor({1.0f, 0.9f, 0.3f, 0.25f});
+      lightImage->SetColor({1.0f, 0.85f, 0.2f, 0.12f});
     }
     light->SetClipChildren(true);
     GameObject* bar = Build::Obj(light, "Light", {60.0f, kCarSize.y}, {-300.0f, 0.0f});
@@ -252,7 +270,7 @@ engine::Template CarTemplate(const Build& b) {
     if (barSprite) {
       barImage->SetSprite(barSprite);
     } else {
-      barImage->SetColor({1.0f, 1.0f, 1.0f, 0.45f});
+      barImage->SetColor({1.0f, 1.0f, 0.9f, 0.35f});
     }
     light->SetActive(false);
 
@@ -451,6 +469,7 @@ CoreScene BuildCore(engine::Engine& eng, const Build& b) {
 
   if (GameObject* model = controller.CarModelParent.get()) {
     model->SetLocalPosition({0.0f, kRoadY + 10.0f, 0.0f});
+    model->AddComponent<RoadModelView>();
   }
   if (GameObject* road = controller.CarRoad.get()) {
     road->SetSize({1080.0f, 300.0f});
@@ -646,7 +665,7 @@ void BuildBottomBar(GameObject* canvas, UIManager& hub, const Build& b) {
       b.IconButton(bar, "_4sStoreBtn", {-420.0f, 15.0f}, sprites::kShopButton, kOrange, "Shop");
   hub.TaskButton =
       b.IconButton(bar, "TaskButton", {-210.0f, 15.0f}, sprites::kTaskButton, kGreen, "Tasks");
-  GameObject* dot = b.Img(&hub.TaskButton.get()->gameObject(), "TaskPoint", {36.0f, 36.0f},
+  GameObject* dot = b.Img(&hub.TaskButton.get()->gameObject(), "TaskPoint", {28.0f, 28.0f},
                           {62.0f, 58.0f}, "", kRed)
                         ->gameObject()
                         .weak()

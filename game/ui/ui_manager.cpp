@@ -170,7 +170,7 @@ void UIManager::initUIEvents() {
   });
 
   // 4. The two events; a zero change fills both labels.
-  RemoveUiEvents();
+  UnsubscribeEvents();
   coin_handler_ = events::Handler(engine(), events::CoinChange, [this](const BigNum& change) {
     Controller* c = Controller::Existing(engine());
     if (c == nullptr) return;
@@ -268,6 +268,11 @@ void UIManager::initUIEvents() {
 }
 
 void UIManager::RemoveUiEvents() {
+  UnwireAll();
+  UnsubscribeEvents();
+}
+
+void UIManager::UnsubscribeEvents() {
   if (!subscribed_) return;
   if (auto* events = engine::EventManager::Existing(engine())) {
     events->remove_listener("coinChage_event", coin_handler_);
@@ -277,7 +282,7 @@ void UIManager::RemoveUiEvents() {
 }
 
 void UIManager::OnDestroy() {
-  RemoveUiEvents();
+  UnsubscribeEvents();
 }
 
 void UIManager::Update() {

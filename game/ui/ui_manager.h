@@ -237,6 +237,7 @@ class UIManager : public engine::SceneSingleton<UIManager> {
   void WireButton(const engine::WeakRef<engine::Button>& button, Action action);
   void WireButton(engine::GameObject* object, Action action);
   void UnwireAll();
+  void UnsubscribeEvents();
   void PerformClose(ClosePanelEvent event);
   void ShowBuyCar(int id);
   void RefreshRedBox();

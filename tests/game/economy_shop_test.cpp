@@ -10,6 +10,8 @@
 #include "game/economy/offline_revenue.h"
 #include "game/economy/speed_up_panel.h"
 #include "game/economy/store_car_entry.h"
+#include "game/net/communication_center.h"
+#include "game/net/reminder.h"
 #include "support/main_world.h"
 
 namespace game {
@@ -168,6 +170,22 @@ TEST(OfflineRevenue, ThePanelOffersTheAmountAndPaysItOnceOrTwice) {
     world.Run(1.5);
     EXPECT_FALSE(world.panel()->activeSelf());
     EXPECT_EQ(world.controller().Coins, BigNum(1900));
+  }
+  {
+    // No network has a video: the message says so, the wait panel goes, the offer stays.
+    OfflineWorld world(10);
+    world.ads().scriptedOutcomes = {AdOutcome::NoneReady};
+    world.Tap(world.offline()->CollectfflineRevenueBtn.get());
+    auto& center = CommunicationCenter::Instance(*world.eng);
+    ASSERT_NE(center.reminderPanel.get(), nullptr);
+    EXPECT_TRUE(center.reminderPanel.get()->shown());
+    EXPECT_EQ(center.reminderPanel.get()->contentText(), "\nNoAds");
+    EXPECT_FALSE(center.waitPanel.get()->activeSelf());
+    center.reminderPanel.get()->OK();
+    world.Frame();
+    world.Tap(world.offline()->CloseOfflineRevenueBtn.get());
+    world.Run(1.3);
+    EXPECT_EQ(world.controller().Coins, BigNum(1450));
   }
   for (const auto& [seconds, speed] :
        {std::pair<std::int64_t, const char*>{1, "1"}, {-100, "100"}}) {

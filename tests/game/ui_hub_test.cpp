@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "engine/animation.h"
+#include "game/board/cur_car_up_next_car.h"
 #include "game/board/merge_upgrade_panel.h"
 #include "game/economy/store_car_entry.h"
 #include "game/ui/move_bg.h"
@@ -294,6 +296,106 @@ TEST(Hub, TheQuickBuyOffersOneOfTheSixLevelsAtOrBelowBuyCarId) {
   EXPECT_GE(offered.size(), 4u);
   // The first purchase bought BuyCarId itself.
   EXPECT_EQ((*world.data().SSCO().listStoreCar)[8].level > 1, true);
+}
+
+TEST(Hub, AResetRewiresEveryButtonOnceAndKeepsOneCountdown) {
+  MainWorld world;
+  UserInfo info = *world.data().UserInfo();
+  info.SpeedCountDown = 50;
+  world.data().SetUserInfo(info);
+  world.Start();
+  UIManager& hub = world.hub();
+  world.Put(1, 0);
+  world.controller().ResetGame();
+  world.Frame();
+  EXPECT_EQ(hub.BuyBtn.get()->onClick.listenerCount(), 1u);
+  EXPECT_EQ(hub._4sStoreBtn.get()->onClick.listenerCount(), 1u);
+  EXPECT_EQ(hub.AddCoinsText.get()->text(), "+0/s");
+  const int left = world.controller().SpeedUpingTime;
+  world.Run(2.0);
+  EXPECT_EQ(world.controller().SpeedUpingTime, left - 2);
+  // Coins still reach the label once per change.
+  hub.UpdateMainCoinsText(0.0f, BigNum(5));
+  world.Frame();
+  world.Frame();
+  EXPECT_EQ(world.controller().Coins, BigNum(1005));
+  hub.RemoveUiEvents();
+  EXPECT_EQ(hub.BuyBtn.get()->onClick.listenerCount(), 0u);
+}
+
+TEST(Hub, RedLuckBoxesArriveAndOpenIntoCars) {
+  MainWorld world;
+  world.SetPlayer(3, "1000");  // BuyCarId 0: every box yields a car of index 0
+  world.Start();
+  UIManager& hub = world.hub();
+  engine::GameObject* red = hub.RedLuckBox.get();
+  EXPECT_FALSE(red->activeSelf());
+  hub.AddLuckyDrawBox(0);
+  world.Run(3.0);
+  EXPECT_FALSE(red->activeSelf()) << "no boxes: nothing arrives";
+  hub.AddLuckyDrawBox(2);
+  world.Run(1.3);
+  EXPECT_EQ(red->GetComponent<engine::Animator>()->currentClip(), "RedBox2");
+  world.Run(1.0);
+  EXPECT_EQ(world.controller().RedLuckBoxNum, 2);
+  EXPECT_TRUE(red->activeSelf());
+  EXPECT_TRUE(hub.BoxNumText.get()->activeSelf());
+  EXPECT_EQ(hub.BoxNumText.get()->GetComponentInChildren<engine::Text>()->text(), "2");
+  for (int opened = 1; opened <= 2; ++opened) {
+    world.Tap(red);
+    world.Run(2.2);
+    EXPECT_EQ(world.IndexOn(opened - 1), 0) << opened;
+  }
+  EXPECT_EQ(world.controller().RedLuckBoxNum, 0);
+  EXPECT_FALSE(red->activeSelf()) << "the last box hides the red box";
+  EXPECT_EQ(world.controller().Coins, BigNum(1000)) << "boxes charge nothing";
+}
+
+TEST(Hub, TheClawMachineOpensFromCarLevelTen) {
+  for (const int u : {8, 9}) {
+    MainWorld world;
+    world.SetPlayer(u, "1000");
+    world.Start();
+    UIManager& hub = world.hub();
+    EXPECT_EQ(hub.ClawMachineBtn.get()->gameObject().Find("locked")->activeSelf(), u < 9);
+    world.Tap(hub.ClawMachineBtn.get());
+    EXPECT_EQ(hub.ClawMachinePanel.get()->activeSelf(), u >= 9) << u;
+    EXPECT_EQ(hub.PopUps.get()->activeSelf(), u < 9) << u;
+    EXPECT_FALSE(world.ads().bannerShown);
+  }
+}
+
+TEST(Hub, TappingTheRoadPaysOneSecondOfEarningsOncePerSecond) {
+  MainWorld world;
+  world.SetPlayer(3, "0");
+  world.Start();
+  world.Put(3, 0);  // 27 per second
+  world.Frame();
+  UIManager& hub = world.hub();
+  world.Tap(hub.ClickGetCoin.get());
+  world.Tap(hub.ClickGetCoin.get());
+  EXPECT_EQ(world.controller().Coins, BigNum(27));
+  world.Run(1.05);
+  world.Tap(hub.ClickGetCoin.get());
+  EXPECT_EQ(world.controller().Coins, BigNum(54));
+}
+
+TEST(Hub, TheOneCarOfferReplacesTheCarThenOnItsSpace) {
+  MainWorld world;
+  world.SetPlayer(6, "0");
+  world.Start();
+  world.Put(2, 5);
+  world.Frame();
+  UIManager& hub = world.hub();
+  hub.ShowCurCar_Up_NextCarPanel(2, world.Space(5));
+  auto* offer = hub.CurCar_UP_NextCarPanel.get()->GetComponent<CurCarUpNextCar>();
+  EXPECT_EQ(offer->curCarImagetext.get()->text(), "3");
+  EXPECT_EQ(offer->NextCarImagetext.get()->text(), "4");
+  world.Tap(offer->UpButton.get());
+  world.Run(0.6);
+  EXPECT_EQ(world.IndexOn(5), 3);
+  EXPECT_FALSE(hub.CurCar_UP_NextCarPanel.get()->activeSelf());
+  EXPECT_EQ(hub.AllCarSenondEarns, world.controller().GetCurCarSecondEearns(3));
 }
 
 }  // namespace

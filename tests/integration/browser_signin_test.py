@@ -6,7 +6,12 @@ the browser sign-in (a loopback listener that receives the redirect, the PKCE ve
 the code exchange) and checks: register, a wrong password, sign in, the redirect with the
 code and the state, a code used twice, a code without the right verifier.
 
-Usage: browser_signin_test.py --server PATH/velotrix-server
+With --game, also the game itself: the velotrix program (headless, driven by its automation
+script) opens the sign-in page through the system browser, which here is a stand-in
+"xdg-open" that signs in with headless Chromium; the game receives the code on its loopback
+port, logs in, and a second device signing in to the same account continues the same player.
+
+Usage: browser_signin_test.py --server PATH/velotrix-server [--game PATH/velotrix]
 """
 
 import argparse
@@ -34,6 +39,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 SERVER = None
+GAME = None
 WAIT = 30  # seconds a condition may take on a slow machine
 
 
@@ -84,8 +90,10 @@ class Server:
         self.base = "http://127.0.0.1:%d" % self.port
         config = os.path.join(self.dir, "velotrix.toml")
         with open(config, "w") as f:
+            # Players start past the first-run tutorial, which would take the game's first taps.
             f.write('[server]\npublic_base_url = "%s"\nlog_level = "warn"\n'
-                    "[identity]\npbkdf2_iterations = 1000\n" % self.base)
+                    "[identity]\npbkdf2_iterations = 1000\n"
+                    "[rules.new_player]\nuser_level = 2\n" % self.base)
         self.process = subprocess.Popen(
             [binary, "--listen", "127.0.0.1:%d" % self.port,
              "--store", "sqlite:" + os.path.join(self.dir, "server.sqlite"),
@@ -227,9 +235,88 @@ class SignInPage(unittest.TestCase):
         self.assertEqual(status, 400)
 
 
+# The system browser as the game calls it ("xdg-open URL"): signs in on the page with headless
+# Chromium in the background, with the account named in the environment, and returns at once.
+XDG_OPEN = r"""#!/usr/bin/python3
+import os, subprocess, sys
+if os.environ.get("VX_BROWSER_CHILD") != "1":
+    env = dict(os.environ, VX_BROWSER_CHILD="1")
+    subprocess.Popen([sys.executable, __file__] + sys.argv[1:], env=env, start_new_session=True,
+                     stdout=open(os.environ["VX_BROWSER_LOG"], "a"), stderr=subprocess.STDOUT)
+    sys.exit(0)
+sys.path.insert(0, os.environ["VX_TEST_DIR"])
+import browser_signin_test as t
+driver, profile = t.chromium()
+try:
+    driver.get(sys.argv[1])
+    driver.find_element(t.By.ID, "name").send_keys(os.environ["VX_ACCOUNT"])
+    driver.find_element(t.By.ID, "password").send_keys("long enough")
+    driver.find_element(t.By.ID, os.environ["VX_ACTION"]).click()
+    t.WebDriverWait(driver, t.WAIT).until(lambda d: d.find_elements(t.By.ID, "message"))
+    print("signed in:", driver.find_element(t.By.ID, "message").text)
+finally:
+    driver.quit()
+"""
+
+
+@unittest.skipUnless(GAME or "--game" in sys.argv, "the game program was not given")
+class GameSignsInThroughTheBrowser(unittest.TestCase):
+    def setUp(self):
+        self.server = Server(SERVER)
+        self.dir = tempfile.mkdtemp(prefix="velotrix-game-")
+        bin_dir = os.path.join(self.dir, "bin")
+        os.makedirs(bin_dir)
+        opener = os.path.join(bin_dir, "xdg-open")
+        with open(opener, "w") as f:
+            f.write(XDG_OPEN)
+        os.chmod(opener, 0o755)
+        self.env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""),
+                        VX_TEST_DIR=os.path.dirname(os.path.abspath(__file__)),
+                        VX_BROWSER_LOG=os.path.join(self.dir, "browser.log"),
+                        VX_ACCOUNT="nadia")
+
+    def tearDown(self):
+        self.server.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def play(self, device, action, uid):
+        """One device: start, log in through the browser, then the personal centre shows the
+        account's player."""
+        script = os.path.join(self.dir, device + ".txt")
+        with open(script, "w") as f:
+            f.write("until LoadingText inactive 60\n"
+                    "wait 1\n"
+                    "click FacebookBtn\n"
+                    "until FacebookBtn inactive 120\n"
+                    "wait 1\n"
+                    "click PersonalBtn\n"
+                    "wait 1\n"
+                    "screenshot " + os.path.join(self.dir, device + ".png") + "\n"
+                    "expect UICanvas/PersonalCenterPanel/Card/Name text Name:nadia\n"
+                    "expect UICanvas/PersonalCenterPanel/Card/ID text Account:%d\n" % uid)
+        env = dict(self.env, VX_ACTION=action)
+        run = subprocess.run(
+            [GAME, "--headless", "--script", script, "--server", self.server.base,
+             "--data-dir", os.path.join(self.dir, device)],
+            env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=240)
+        output = run.stdout.decode(errors="replace")
+        log = ""
+        if os.path.exists(env["VX_BROWSER_LOG"]):
+            with open(env["VX_BROWSER_LOG"]) as f:
+                log = f.read()
+        self.assertEqual(run.returncode, 0, output + "\nbrowser:\n" + log)
+
+    def test_a_guest_signs_in_and_keeps_the_player_on_a_second_device(self):
+        self.play("first", "register", 1)
+        # The second device starts as a guest of its own (player 2) and continues player 1.
+        self.play("second", "signin", 1)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--server", required=True)
+    parser.add_argument("--game")
     args, rest = parser.parse_known_args()
     SERVER = args.server
+    GAME = args.game
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)

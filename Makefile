@@ -36,6 +36,16 @@ bench:
 	@$(MAKE) --no-print-directory PRESET=release build
 	@./scripts/run-bench build/release
 
+# The libFuzzer targets under fuzz/, each for FUZZ_SECONDS, FUZZ_JOBS at a time (clang; the
+# packages it needs are installed only for this target).
+FUZZ_SECONDS ?= 600
+FUZZ_JOBS ?= 1
+fuzz:
+	@./scripts/setup --fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build build/fuzz -j $(JOBS)
+	@./scripts/run-fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i
 

@@ -3,15 +3,21 @@
 #include <spdlog/spdlog.h>
 #include <CLI/CLI.hpp>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <memory>
+#include <mutex>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/admin/admin.h"
 #include "server/api/handlers.h"
 #include "server/core/clock.h"
+#include "server/core/pruning.h"
 #include "server/core/service.h"
 #include "server/core/settings.h"
 #include "server/http/http_server.h"
@@ -65,9 +71,9 @@ int Admin(int argc, char** argv) {
   }
   try {
     const auto config = ReadConfig(config_path);
-    server::store::SqliteOptions sqlite;
-    sqlite.full_sync = config.server.store_full_sync;
-    auto store = server::store::OpenStore(StoreUrl(store_option, config), sqlite);
+    auto store =
+        server::store::OpenStore(StoreUrl(store_option, config),
+                                 server::admin::AdminStoreOptions(config.server.store_full_sync));
     store->Migrate(server::api::AllMigrations());
     return server::admin::RunAdminCommand(words, *store, server::core::SystemClock().NowSeconds(),
                                           std::cout, std::cerr);
@@ -131,7 +137,40 @@ int main(int argc, char** argv) {
     service.log().info("listening on {}:{} with store {}", host, bound, url);
     // The line a supervising program (or a test) waits for.
     std::cout << "listening on " << host << ":" << bound << std::endl;
+    // Once an hour, guests that never played and have not been seen for the retention time
+    // are removed, in small batches so that players never wait long for the store.
+    std::mutex maintenance_mutex;
+    std::condition_variable maintenance_wake;
+    std::atomic<bool> stopping{false};
+    std::thread maintenance([&] {
+      std::unique_lock lock(maintenance_mutex);
+      while (!stopping) {
+        lock.unlock();
+        try {
+          const auto& s = service.config().server;
+          const std::int64_t retention = std::int64_t{s.prune_guests_after_days} * 86400;
+          std::int64_t removed = 0, batch = 0;
+          do {
+            batch = server::core::PruneIdleGuests(service.store(), service.clock().NowSeconds(),
+                                                  retention,
+                                                  service.config().rules.new_player.user_level);
+            removed += batch;
+          } while (batch > 0 && !stopping);
+          if (removed > 0) service.log().info("removed {} guests that never played", removed);
+        } catch (const std::exception& e) {
+          service.log().warn("removing idle guests failed: {}", e.what());
+        }
+        lock.lock();
+        maintenance_wake.wait_for(lock, std::chrono::hours(1), [&] { return stopping.load(); });
+      }
+    });
     http.RunUntilSignalled();
+    {
+      std::lock_guard lock(maintenance_mutex);
+      stopping = true;
+    }
+    maintenance_wake.notify_all();
+    maintenance.join();
     service.log().info("stopped");
     return 0;
   } catch (const std::exception& e) {

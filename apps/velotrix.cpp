@@ -46,6 +46,7 @@
 #include "game/platform/platform_services.h"
 #include "game/platform/preloading_scene.h"
 #include "game/scenes/main_scene.h"
+#include "game/ui/ui_manager.h"
 
 extern char** environ;
 
@@ -431,6 +432,9 @@ int main(int argc, char** argv) {
   platform.dataFolder = data.string();
   platform.operatingSystem = SDL_GetPlatform();
   platform.setClipboard = [](const std::string& t) { return engine::sdl::SetClipboardText(t); };
+  platform.showToast = [&eng](const std::string& text) {
+    if (game::UIManager* hub = game::UIManager::Existing(eng)) hub->showPopUps(text);
+  };
   net.openUrl = [log](const std::string& url) {
     std::string why;
     if (!engine::sdl::OpenUrl(url, why)) log->Line("cannot open " + url + ": " + why);

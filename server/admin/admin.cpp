@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "server/api/account_review.h"
+#include "server/api/cashout_risk.h"
 #include "server/core/identity.h"
 #include "server/core/ledger.h"
 #include "server/core/players.h"
@@ -90,6 +91,14 @@ std::string AdminUsage() {
          "  cashouts [--status review|approved|refused|all] [--player UID]\n"
          "  approve ID [--by NAME]             mark a cash-out request paid out\n"
          "  refuse ID --reason TEXT [--by NAME]  refuse it; its gold goes back to the player\n";
+}
+
+store::SqliteOptions AdminStoreOptions(bool full_sync) {
+  store::SqliteOptions options;
+  options.full_sync = full_sync;
+  options.busy_timeout_ms = 20;
+  options.busy_retry_ms = 120'000;
+  return options;
 }
 
 int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, std::int64_t now,
@@ -214,6 +223,9 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
       for (const auto& r : list) {
         if (player && status && r.status != *status) continue;
         PrintCashout(out, r);
+        if (const std::string risk = api::CashoutRisk(tx, r.id); !risk.empty()) {
+          out << "    risk: " << risk << "\n";
+        }
         ++shown;
       }
     });

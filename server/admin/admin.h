@@ -20,4 +20,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
 // The usage text.
 std::string AdminUsage();
 
+// How the operator's commands open the store: they wait their turn however busy the players
+// keep it (a short SQLite wait, then retries in small steps for up to two minutes).
+store::SqliteOptions AdminStoreOptions(bool full_sync);
+
 }  // namespace server::admin

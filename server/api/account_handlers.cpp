@@ -14,6 +14,7 @@
 #include "protocol/requests.h"
 #include "server/api/account_pages.h"
 #include "server/api/account_store.h"
+#include "server/api/cashout_risk.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/core/account_records.h"
@@ -57,6 +58,11 @@ const AccountText kAlreadyInvited{"您已经输入过邀请码",
                                   "You have already entered an invitation code."};
 const AccountText kUnknownCode{"邀请码不存在，请确认后再输入",
                                "This invitation code does not exist. Please check it."};
+const AccountText kInviteDeferred{"邀请码输入成功！你的车辆达到 {level} 级后，你将获得 {n} 金条",
+                                  "Code accepted! You get {n} gold once you have a level {level} "
+                                  "car."};
+const AccountText kUploadPaymentCode{"请先上传收款二维码",
+                                     "Please upload your payment QR code first."};
 const AccountText kInviteAccepted{"邀请码输入成功，获得 {n} 金条",
                                   "Invitation code accepted: you received {n} gold bars."};
 
@@ -268,6 +274,10 @@ core::Answer Exchange(core::Context& ctx) {
       platform ? rules::FindAmount(*platform, request.itemId) : nullptr;
   if (!amount) return core::Answer::Refuse(4, kNotOffered.In(lang));
 
+  // A payment-code platform pays to the picture the player uploaded: none, no cash-out.
+  if (platform->kind == rules::PayoutPlatformKind::Wechat && player.wechat_qrcode.empty()) {
+    return core::Answer::Refuse(4, kUploadPaymentCode.In(lang));
+  }
   const std::string account(rules::TrimAccount(request.receiveAccounts));
   if (!rules::IsWellFormedAccount(platform->account_format, account)) {
     return core::Answer::Refuse(4, BadAccountText(platform->account_format).In(lang));
@@ -299,7 +309,8 @@ core::Answer Exchange(core::Context& ctx) {
   cashout.created_at = ctx.now;
   cashout.day = today;
   cashout.request_id = ctx.uuid;
-  core::InsertCashout(ctx.tx, cashout);
+  const std::int64_t id = core::InsertCashout(ctx.tx, cashout);
+  RecordCashoutRisk(ctx.tx, id, ctx.uid, ctx.now);
   return core::Answer::Ok(Json::object(), kSubmitted.In(lang));
 }
 
@@ -371,7 +382,7 @@ core::Answer InviteView(core::Context& ctx) {
   const rules::InviteRules& invite = ctx.rules.account.invite;
   const core::Player player = LoadPlayer(ctx);
   const core::InvitationsGiven given = core::InvitationsBy(ctx.tx, ctx.uid);
-  const std::optional<std::int64_t> received = core::InviteeReward(ctx.tx, ctx.uid);
+  const std::optional<std::int64_t> received = core::PaidInviteeReward(ctx.tx, ctx.uid);
 
   protocol::InviteViewData view;
   protocol::InviteInfo& info = view.inviteInfo;
@@ -394,7 +405,7 @@ core::Answer Invite(core::Context& ctx) {
   if (rules.require_login && player.LoginState() != 1) {
     return core::Answer::Refuse(2, kLoginFirst.In(lang));
   }
-  if (core::InviteeReward(ctx.tx, ctx.uid)) {
+  if (core::Invited(ctx.tx, ctx.uid)) {
     return core::Answer::Refuse(4, kAlreadyInvited.In(lang));
   }
   // Codes are handed out in capitals; a code typed in small letters is the same code.
@@ -411,21 +422,50 @@ core::Answer Invite(core::Context& ctx) {
 
   core::InsertInvitation(ctx.tx, ctx.uid, *inviter, code, rules.inviter_reward,
                          rules.invitee_reward, ctx.now, ctx.uuid);
-  core::Ledger ledger = ctx.ledger();
-  const std::string note =
-      "uid " + std::to_string(ctx.uid) + " entered uid " + std::to_string(*inviter) + "'s code";
-  if (rules.inviter_reward > 0) {
-    ledger.Credit(*inviter, rules.inviter_reward, std::string(kInviterReason), ctx.uuid, note);
+  // The rewards wait until the invitee has played up to the required level: two fresh
+  // accounts entering each other's codes earn nothing.
+  const int required = ctx.rules.plausibility.invite_min_level;
+  if (player.user_level < required) {
+    protocol::InviteRewardData reward;
+    reward.reward = 0;
+    return core::Answer::Ok(protocol::ToJson(reward),
+                            ReplaceAll(ReplaceAll(kInviteDeferred.In(lang), "{n}",
+                                                  std::to_string(rules.invitee_reward)),
+                                       "{level}", std::to_string(required + 1)));
   }
-  if (rules.invitee_reward > 0) {
-    ledger.Credit(ctx.uid, rules.invitee_reward, std::string(kInviteeReason), ctx.uuid, note);
-  }
+  PayInvitationAt(ctx, player.user_level);
   protocol::InviteRewardData reward;
   reward.reward = ClampInt(rules.invitee_reward);
   return core::Answer::Ok(
       protocol::ToJson(reward),
       ReplaceAll(kInviteAccepted.In(lang), "{n}", std::to_string(rules.invitee_reward)));
 }
+
+}  // namespace
+
+void PayInvitationAt(const core::Context& ctx, int level) {
+  if (level < ctx.rules.plausibility.invite_min_level) return;
+  const auto row = ctx.tx.QueryOne(
+      "SELECT inviter_uid, inviter_reward, invitee_reward, request_id FROM invitations "
+      "WHERE invitee_uid = ? AND paid_at = 0",
+      {ctx.uid});
+  if (!row) return;
+  ctx.tx.Exec("UPDATE invitations SET paid_at = ? WHERE invitee_uid = ?", {ctx.now, ctx.uid});
+  const std::int64_t inviter = row->Int(0), inviter_reward = row->Int(1),
+                     invitee_reward = row->Int(2);
+  const std::string request = row->Text(3);
+  core::Ledger ledger = ctx.ledger();
+  const std::string note =
+      "uid " + std::to_string(ctx.uid) + " entered uid " + std::to_string(inviter) + "'s code";
+  if (inviter_reward > 0) {
+    ledger.Credit(inviter, inviter_reward, std::string(kInviterReason), request, note);
+  }
+  if (invitee_reward > 0) {
+    ledger.Credit(ctx.uid, invitee_reward, std::string(kInviteeReason), request, note);
+  }
+}
+
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // Contacts and activities

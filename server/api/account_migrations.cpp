@@ -49,6 +49,11 @@ std::vector<store::Migration> AccountMigrations() {
         " content_type TEXT NOT NULL,"
         " data TEXT NOT NULL,"
         " uploaded_at BIGINT NOT NULL)"}},
+      {250,
+       "invitation rewards paid when the invitee has played",
+       // Invitations accepted before were paid at once.
+       {"ALTER TABLE invitations ADD COLUMN paid_at BIGINT NOT NULL DEFAULT 0",
+        "UPDATE invitations SET paid_at = created_at"}},
   };
 }
 

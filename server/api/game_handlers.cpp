@@ -9,6 +9,7 @@
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
+#include "server/rules/plausibility.h"
 #include "server/rules/player_records.h"
 #include "server/rules/progress.h"
 #include "server/rules/save_checks.h"
@@ -79,6 +80,10 @@ core::Answer UpdateLevel(core::Context& ctx) {
   const bool doubled = ctx.Bool("isDouble");
   if (level <= p.user_level) return core::Answer::Refuse(0, ctx.Text(texts::kLevelAlreadyClaimed));
   if (level != p.user_level + 1) return core::Answer::Refuse(0, ctx.Text(texts::kLevelNotReached));
+  if (const rules::LocalText* why = rules::ImplausibleLevelUp(
+          ctx.tx, ctx.rules.plausibility, ctx.uid, p.game_info, p.created_at, level, ctx.now_ms)) {
+    return core::Answer::Refuse(0, ctx.Text(*why));
+  }
 
   const rules::LevelReward reward = rules::LevelRewardFor(ctx.rules.level_up, level);
   const std::int64_t gold = std::int64_t{reward.plain} + (doubled ? reward.extra : 0);
@@ -88,6 +93,7 @@ core::Answer UpdateLevel(core::Context& ctx) {
   }
   ctx.players().SetUserLevel(ctx.uid, level);
   RecordReward(ctx, "level_up", level, doubled ? 1 : 0, gold);
+  PayInvitationAt(ctx, level);
   RecordTaskEvent(ctx, TaskEvent::kLevelUp);
   return core::Answer::Ok(protocol::ToJson(protocol::UpdateLevelData{
       rules::NextRewardText(ctx.rules.level_up, level), ctx.rules.flying_gift.reward_seconds}));

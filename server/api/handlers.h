@@ -18,6 +18,10 @@ void RegisterRewardHandlers(core::Router& router);
 // Cash-out, records, balance history, wallet, invitations, contacts, activities.
 void RegisterAccountHandlers(core::Router& router);
 
+// Pays the invitation rewards of player ctx.uid, an invitee whose best car has just reached
+// `level`, once that is the level the rules require (an invitation is paid only once).
+void PayInvitationAt(const core::Context& ctx, int level);
+
 // Every handler above.
 inline void RegisterAllHandlers(core::Router& router) {
   RegisterIdentityHandlers(router);

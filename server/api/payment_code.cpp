@@ -166,8 +166,8 @@ core::Reply PaymentCodePage(const core::IncomingRequest& request, std::string_vi
 
   // The account must exist already: this page never registers one.
   using O = core::IdentityProvider::Outcome;
-  const auto signed_in =
-      identity.SignIn(store, parts->at("name"), parts->at("password"), /*register_unknown=*/false);
+  const auto signed_in = identity.SignIn(store, parts->at("name"), parts->at("password"),
+                                         /*register_unknown=*/false, {request.peer, ""});
   if (signed_in.outcome == O::kThrottled) {
     core::Reply r = Page(429, lang, t.throttled.In(lang), true);
     r.headers.emplace_back("Retry-After", std::to_string(signed_in.retry_after));

@@ -136,14 +136,20 @@ std::int64_t InsertCashout(store::Tx& tx, const NewCashout& r) {
 
 InvitationsGiven InvitationsBy(store::Tx& tx, std::int64_t inviter_uid) {
   const store::Row row = *tx.QueryOne(
-      "SELECT COUNT(*), COALESCE(SUM(inviter_reward), 0) FROM invitations WHERE inviter_uid = ?",
+      "SELECT COUNT(*), COALESCE(SUM(CASE WHEN paid_at > 0 THEN inviter_reward ELSE 0 END), 0) "
+      "FROM invitations WHERE inviter_uid = ?",
       {inviter_uid});
   return {row.Int(0), row.Int(1)};
 }
 
-std::optional<std::int64_t> InviteeReward(store::Tx& tx, std::int64_t invitee_uid) {
+bool Invited(store::Tx& tx, std::int64_t invitee_uid) {
+  return tx.QueryOne("SELECT 1 FROM invitations WHERE invitee_uid = ?", {invitee_uid}).has_value();
+}
+
+std::optional<std::int64_t> PaidInviteeReward(store::Tx& tx, std::int64_t invitee_uid) {
   const auto row =
-      tx.QueryOne("SELECT invitee_reward FROM invitations WHERE invitee_uid = ?", {invitee_uid});
+      tx.QueryOne("SELECT invitee_reward FROM invitations WHERE invitee_uid = ? AND paid_at > 0",
+                  {invitee_uid});
   if (!row) return std::nullopt;
   return row->Int(0);
 }

@@ -86,13 +86,16 @@ struct NewCashout {
 std::int64_t InsertCashout(store::Tx& tx, const NewCashout& request);
 
 // ---- invitations ----
+// An invitation's rewards are paid once the invitee has played far enough ("paid_at" set).
 struct InvitationsGiven {
   std::int64_t count = 0;
-  std::int64_t rewards = 0;  // gold paid to the inviter
+  std::int64_t rewards = 0;  // gold paid to the inviter so far
 };
 InvitationsGiven InvitationsBy(store::Tx& tx, std::int64_t inviter_uid);
-// The reward the player received for entering a code; absent when the player entered none.
-std::optional<std::int64_t> InviteeReward(store::Tx& tx, std::int64_t invitee_uid);
+// True when the player has entered a code.
+bool Invited(store::Tx& tx, std::int64_t invitee_uid);
+// The reward paid to the player for entering a code; absent while none was paid.
+std::optional<std::int64_t> PaidInviteeReward(store::Tx& tx, std::int64_t invitee_uid);
 void InsertInvitation(store::Tx& tx, std::int64_t invitee_uid, std::int64_t inviter_uid,
                       const std::string& code, std::int64_t inviter_reward,
                       std::int64_t invitee_reward, std::int64_t now, const std::string& request_id);

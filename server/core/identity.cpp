@@ -52,6 +52,20 @@ std::string NewAccountId(store::Tx& tx) {
   }
 }
 
+// A new known-device token of an account (random; only its hash is kept). An account keeps
+// its most recent devices only.
+std::string RememberDevice(store::Tx& tx, std::int64_t account_id, std::int64_t now) {
+  const std::string token = RandomHex(32);
+  tx.Exec(
+      "INSERT INTO idp_devices (token_hash, account_id, created_at, last_used) VALUES (?, ?, ?, ?)",
+      {Sha256Hex(token), I(account_id), I(now), I(now)});
+  tx.Exec(
+      "DELETE FROM idp_devices WHERE account_id = ? AND token_hash NOT IN (SELECT token_hash FROM "
+      "idp_devices WHERE account_id = ? ORDER BY last_used DESC LIMIT 20)",
+      {I(account_id), I(account_id)});
+  return token;
+}
+
 bool ValidName(std::string_view name) {
   if (name.empty() || name.size() > 32) return false;
   return std::all_of(name.begin(), name.end(), [](char c) {
@@ -236,7 +250,8 @@ IdentityProvider::IdentityProvider(const ServerSettings& settings, const Clock& 
 IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
                                                         const std::string& name,
                                                         const std::string& password,
-                                                        bool register_unknown) {
+                                                        bool register_unknown,
+                                                        const SignInFrom& from) {
   SignInResult result;
   if (!ValidName(name)) {
     result.error = "the name must be 1 to 32 letters, digits or \"_-.\"";
@@ -249,39 +264,108 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
     return result;
   }
   const std::int64_t now = clock_.NowSeconds();
+  const std::int64_t window_start = now - settings_.idp_failure_window_seconds;
+  const std::string device_hash = from.device_token.empty() || from.device_token.size() > 256
+                                      ? std::string()
+                                      : Sha256Hex(from.device_token);
   struct Stored {
     std::int64_t id;
     std::string public_id, salt, hash;
-    int iterations, failures;
-    std::int64_t last_failure;
+    int iterations;
   };
   std::optional<Stored> stored;
+  bool known_device = false;
+  std::int64_t account_failures = 0, address_failures = 0, device_failures = 0;
+  std::int64_t oldest_counted = now;
+  std::int64_t registered_recently = 0;
   store.Transact([&](store::Tx& tx) {
     auto row = tx.QueryOne(
-        "SELECT id, public_id, salt, hash, iterations, failures, last_failure FROM idp_accounts "
-        "WHERE name = ?",
-        {name});
+        "SELECT id, public_id, salt, hash, iterations FROM idp_accounts WHERE name = ?", {name});
     if (row) {
-      stored = Stored{row->Int(0),
-                      row->Text(1),
-                      row->Text(2),
-                      row->Text(3),
-                      static_cast<int>(row->Int(4)),
-                      static_cast<int>(row->Int(5)),
-                      row->Int(6)};
+      stored = Stored{row->Int(0), row->Text(1), row->Text(2), row->Text(3),
+                      static_cast<int>(row->Int(4))};
+      known_device =
+          !device_hash.empty() &&
+          tx.QueryOne("SELECT 1 FROM idp_devices WHERE token_hash = ? AND account_id = ?",
+                      {device_hash, I(stored->id)})
+              .has_value();
+    }
+    // Failures of the window: of this account from devices it does not know, of this address
+    // from devices it does not know, and of this known device.
+    auto count = [&](const char* where, const store::Params& params) {
+      store::Params p = params;
+      p.push_back(I(window_start));
+      auto r = tx.QueryOne(std::string("SELECT COUNT(*), COALESCE(MIN(time), 0) FROM idp_failures "
+                                       "WHERE ") +
+                               where + " AND time > ?",
+                           p);
+      if (r && r->Int(0) > 0) oldest_counted = std::min(oldest_counted, r->Int(1));
+      return r ? r->Int(0) : 0;
+    };
+    if (known_device) {
+      device_failures = count("device_hash = ?", {device_hash});
+    } else {
+      if (stored) account_failures = count("account_id = ? AND device_hash = ''", {I(stored->id)});
+      // A caller that names no address (a page that does not pass it on) is not counted by
+      // address: all of them would share one count.
+      if (!from.address.empty()) {
+        address_failures = count("address = ? AND device_hash = ''", {from.address});
+      }
+    }
+    if (!stored && register_unknown && !from.address.empty()) {
+      registered_recently = tx.QueryOne(
+                                  "SELECT COUNT(*) FROM idp_accounts WHERE created_from = ? AND "
+                                  "created_at > ?",
+                                  {from.address, I(now - 3600)})
+                                ->Int(0);
     }
   });
 
+  auto throttled = [&](std::string why) {
+    result.outcome = Outcome::kThrottled;
+    result.retry_after =
+        std::max<std::int64_t>(1, oldest_counted + settings_.idp_failure_window_seconds - now);
+    result.error = std::move(why) + "; try again in " + std::to_string(result.retry_after) + " s";
+    return result;
+  };
+  // A known device of the account is limited on its own, so that a stranger's failures (for
+  // the account or from the same address) never lock the owner out of that device.
+  if (known_device && device_failures >= settings_.idp_account_failures) {
+    return throttled("too many failed sign-ins on this device");
+  }
+  if (!known_device && stored && account_failures >= settings_.idp_account_failures) {
+    return throttled("too many failed sign-ins for this name");
+  }
+  if (!known_device && address_failures >= settings_.idp_address_failures) {
+    return throttled("too many failed sign-ins from this address");
+  }
+  auto record_failure = [&](std::int64_t account_id) {
+    store.Transact([&](store::Tx& tx) {
+      tx.Exec("DELETE FROM idp_failures WHERE time <= ?", {I(window_start)});
+      tx.Exec(
+          "INSERT INTO idp_failures (account_id, address, device_hash, time) VALUES (?, ?, ?, ?)",
+          {I(account_id), from.address, known_device ? device_hash : std::string(), I(now)});
+    });
+  };
+
   if (!stored && !register_unknown) {
+    record_failure(0);
     result.outcome = Outcome::kWrongPassword;
     result.error = "wrong name or password";
     return result;
   }
   if (!stored) {
+    if (registered_recently >= settings_.idp_registrations_per_hour) {
+      result.outcome = Outcome::kThrottled;
+      result.retry_after = 3600;
+      result.error = "too many new accounts from this address; try again later";
+      return result;
+    }
     // Hash outside the transaction: it is slow on purpose.
     const std::string salt = RandomHex(16);
     const std::string hash = Pbkdf2(password, salt, settings_.idp_pbkdf2_iterations);
     std::string id;
+    std::int64_t row_id = 0;
     bool taken = false;
     store.Transact([&](store::Tx& tx) {
       if (tx.QueryOne("SELECT id FROM idp_accounts WHERE name = ?", {name})) {
@@ -289,47 +373,39 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
         return;
       }
       id = NewAccountId(tx);
-      tx.Exec(
-          "INSERT INTO idp_accounts (public_id, name, salt, hash, iterations, created_at) "
-          "VALUES (?, ?, ?, ?, ?, ?)",
-          {id, name, salt, hash, I(settings_.idp_pbkdf2_iterations), I(now)});
+      row_id =
+          tx.QueryOne(
+                "INSERT INTO idp_accounts (public_id, name, salt, hash, iterations, "
+                "created_at, created_from) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id",
+                {id, name, salt, hash, I(settings_.idp_pbkdf2_iterations), I(now), from.address})
+              ->Int(0);
+      result.device_token = RememberDevice(tx, row_id, now);
     });
-    if (taken)
-      return SignIn(store, name, password, register_unknown);  // registered at the same moment
+    if (taken) {
+      return SignIn(store, name, password, register_unknown, from);  // registered at once
+    }
     result.outcome = Outcome::kRegistered;
     result.access_token = IssueProof(id, name);
     result.expires_in = settings_.idp_token_ttl_seconds;
     return result;
   }
 
-  const int over = stored->failures - settings_.idp_failures_before_delay;
-  if (over >= 0 && settings_.idp_max_delay_seconds > 0) {
-    const std::int64_t wait = std::min<std::int64_t>(settings_.idp_max_delay_seconds,
-                                                     std::int64_t{1} << std::min(over, 30));
-    if (now < stored->last_failure + wait) {
-      result.outcome = Outcome::kThrottled;
-      result.retry_after = stored->last_failure + wait - now;
-      result.error =
-          "too many failed sign-ins; try again in " + std::to_string(result.retry_after) + " s";
-      return result;
-    }
-  }
-
   const bool match =
       ConstantTimeEquals(Pbkdf2(password, stored->salt, stored->iterations), stored->hash);
-  store.Transact([&](store::Tx& tx) {
-    if (match) {
-      tx.Exec("UPDATE idp_accounts SET failures = 0 WHERE id = ?", {I(stored->id)});
-    } else {
-      tx.Exec("UPDATE idp_accounts SET failures = failures + 1, last_failure = ? WHERE id = ?",
-              {I(now), I(stored->id)});
-    }
-  });
   if (!match) {
+    record_failure(stored->id);
     result.outcome = Outcome::kWrongPassword;
     result.error = "wrong name or password";
     return result;
   }
+  store.Transact([&](store::Tx& tx) {
+    if (known_device) {
+      tx.Exec("UPDATE idp_devices SET last_used = ? WHERE token_hash = ?", {I(now), device_hash});
+      result.device_token = from.device_token;
+    } else {
+      result.device_token = RememberDevice(tx, stored->id, now);
+    }
+  });
   result.outcome = Outcome::kSignedIn;
   result.access_token = IssueProof(stored->public_id, name);
   result.expires_in = settings_.idp_token_ttl_seconds;

@@ -75,16 +75,29 @@ class IdentityProvider {
   struct SignInResult {
     Outcome outcome = Outcome::kBadInput;
     std::string access_token;
+    // The token of this device for this account (new, or the one it came with); a later
+    // sign-in that carries it is not held back by failures from elsewhere.
+    std::string device_token;
     std::int64_t expires_in = 0;
     std::string error;             // one line, for a refusal
     std::int64_t retry_after = 0;  // seconds, when throttled
   };
 
-  // Signs in `name` with `password`; the first sign-in of a name registers it. After a few
-  // failures of a name each further attempt must wait (doubling, up to a maximum).
-  // With `register_unknown` false an unknown name is refused like a wrong password.
+  // Where a sign-in comes from: the remote address and the known-device token it carries.
+  struct SignInFrom {
+    std::string address;
+    std::string device_token;
+  };
+
+  // Signs in `name` with `password`; the first sign-in of a name registers it (at most
+  // idp_registrations_per_hour per address). Failed sign-ins are counted over a window: after
+  // idp_account_failures for a name, or idp_address_failures from an address, further
+  // attempts are refused until the window has passed. A device that signed in to the account
+  // before (its device token) is counted on its own instead, so a stranger cannot lock the
+  // owner out of it. With `register_unknown` false an unknown name is refused like a wrong
+  // password.
   SignInResult SignIn(store::Store& store, const std::string& name, const std::string& password,
-                      bool register_unknown = true);
+                      bool register_unknown = true, const SignInFrom& from = {});
 
   struct Claims {
     std::string id;  // the account's id: random decimal digits

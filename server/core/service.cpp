@@ -489,13 +489,19 @@ Reply Service::HandleSignIn(const IncomingRequest& request) {
                       config_.server.address_rate_limit_burst)) {
     return Plain(429, "too many requests; slow down");
   }
+  IdentityProvider::SignInFrom from{request.peer, ""};
+  if (body.contains("device_token") && body["device_token"].is_string()) {
+    from.device_token = body["device_token"].get<std::string>();
+  }
   auto result = identity_->SignIn(*store_, body["name"].get<std::string>(),
-                                  body["password"].get<std::string>());
+                                  body["password"].get<std::string>(), true, from);
   using O = IdentityProvider::Outcome;
   switch (result.outcome) {
     case O::kSignedIn:
     case O::kRegistered:
-      return Json(200, {{"access_token", result.access_token}, {"expires_in", result.expires_in}});
+      return Json(200, {{"access_token", result.access_token},
+                        {"expires_in", result.expires_in},
+                        {"device_token", result.device_token}});
     case O::kBadInput:
       return Json(400, {{"error", result.error}});
     case O::kThrottled: {

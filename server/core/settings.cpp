@@ -110,6 +110,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     TableReader r(*t, "store");
     r.Text("url", s.store_url);
     r.Bool("full_sync", s.store_full_sync);
+    r.Int("prune_guests_after_days", s.prune_guests_after_days, 0, 100000);
     r.Finish();
   }
   if (const auto* t = Table(root, "security")) {
@@ -128,8 +129,10 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Int("token_ttl_seconds", s.idp_token_ttl_seconds, 60, 30 * 86400);
     r.Int("min_password_length", s.idp_min_password_length, 1, 128);
     r.Int("pbkdf2_iterations", s.idp_pbkdf2_iterations, 1000, 10000000);
-    r.Int("failures_before_delay", s.idp_failures_before_delay, 0, 1000);
-    r.Int("max_delay_seconds", s.idp_max_delay_seconds, 0, 60);
+    r.Int("account_failures", s.idp_account_failures, 1, 1000);
+    r.Int("address_failures", s.idp_address_failures, 1, 100000);
+    r.Int("failure_window_seconds", s.idp_failure_window_seconds, 1, 86400);
+    r.Int("registrations_per_hour", s.idp_registrations_per_hour, 1, 1000000);
     r.Text("default_head_picture", s.default_head_picture);
     r.Finish();
   }
@@ -260,7 +263,11 @@ std::string DefaultConfigToml() {
     << "url = \"\"\n"
     << "# true: every acknowledged change survives a power cut (slower); false: it survives a\n"
     << "# killed process.\n"
-    << "full_sync = " << (s.store_full_sync ? "true" : "false") << "\n\n"
+    << "full_sync = " << (s.store_full_sync ? "true" : "false") << "\n"
+    << "# Guests that never played (no account, no gold or ledger row, no level-up, no\n"
+    << "# invitation or cash-out, not banned) are removed once none of their devices has been\n"
+    << "# seen for this many days; 0 keeps them forever.\n"
+    << "prune_guests_after_days = " << s.prune_guests_after_days << "\n\n"
     << "[security]\n"
     << "# The 16-character AES key of the \"param\" field; must match the game's setting.\n"
     << "aes_key = " << Quote(s.aes_key) << "\n"
@@ -283,10 +290,15 @@ std::string DefaultConfigToml() {
     << "min_password_length = " << s.idp_min_password_length << "\n"
     << "# PBKDF2-HMAC-SHA256 rounds of stored passwords.\n"
     << "pbkdf2_iterations = " << s.idp_pbkdf2_iterations << "\n"
-    << "# After this many failed sign-ins of a name each answer waits, doubling per failure\n"
-    << "# up to max_delay_seconds; a successful sign-in clears the count.\n"
-    << "failures_before_delay = " << s.idp_failures_before_delay << "\n"
-    << "max_delay_seconds = " << s.idp_max_delay_seconds << "\n"
+    << "# Failed sign-ins allowed per name and per remote address within the window; beyond\n"
+    << "# them sign-ins are refused (HTTP 429) until the window has passed. A device that signed\n"
+    << "# in to the account before is counted on its own, so a stranger cannot lock the owner\n"
+    << "# out of it.\n"
+    << "account_failures = " << s.idp_account_failures << "\n"
+    << "address_failures = " << s.idp_address_failures << "\n"
+    << "failure_window_seconds = " << s.idp_failure_window_seconds << "\n"
+    << "# New accounts per remote address per hour.\n"
+    << "registrations_per_hour = " << s.idp_registrations_per_hour << "\n"
     << "# Picture of accounts that have none (a file of the generated pictures).\n"
     << "default_head_picture = " << Quote(s.default_head_picture) << "\n\n"
     << rules::RulesToml(rules::RulesConfig{});

@@ -42,6 +42,9 @@ struct ServerSettings {
   // [store]
   std::string store_url;  // "sqlite:PATH"; empty: the default file in the user's data directory
   bool store_full_sync = true;
+  // Guests that never played (see server/core/pruning.h) are removed once none of their
+  // devices has been seen for this many days; 0 keeps them forever.
+  int prune_guests_after_days = 30;
 
   // [security]
   std::string aes_key = "q7wz2mx9rb4tne8p";  // 16 characters; must match the game's setting
@@ -63,8 +66,12 @@ struct ServerSettings {
   int idp_token_ttl_seconds = 3600;
   int idp_min_password_length = 6;
   int idp_pbkdf2_iterations = 120000;
-  int idp_failures_before_delay = 3;  // failed sign-ins of a name before each answer waits
-  int idp_max_delay_seconds = 8;      // the wait doubles per failure up to this
+  // Failed sign-ins allowed within the window, per name and per remote address (a device that
+  // signed in to the account before is counted on its own, with the per-name allowance).
+  int idp_account_failures = 5;
+  int idp_address_failures = 10;
+  int idp_failure_window_seconds = 600;
+  int idp_registrations_per_hour = 20;  // new accounts per remote address
   std::string default_head_picture = "head.png";
 
   bool operator==(const ServerSettings&) const = default;

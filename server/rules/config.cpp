@@ -303,6 +303,13 @@ void ReadRules(const toml::table& rules, RulesConfig& c) {
     }
   }
   r.Section("period", [&](TableReader& s) { s.String("time_zone", c.period.time_zone, false); });
+  r.Section("plausibility", [&](TableReader& s) {
+    PlausibilityRules& p = c.plausibility;
+    s.Int("board_levels_below", p.board_levels_below, 0, 87);
+    s.Int("level_up_base_ms", p.level_up_base_ms, 0, 86'400'000);
+    s.Int("level_up_ms_per_level", p.level_up_ms_per_level, 0, 3'600'000);
+    s.Int("invite_min_level", p.invite_min_level, 0, 87);
+  });
   r.Finish();
 }
 
@@ -701,6 +708,18 @@ std::string RulesToml(const RulesConfig& c) {
 
   w.Header("rules.period");
   w.Str("time_zone", c.period.time_zone, "IANA zone name or \"UTC\"; days start at its midnight");
+  w.Blank();
+
+  w.Header("rules.plausibility");
+  w.Comment("Limits on claims no real game makes; the defaults are far from what players do.");
+  w.Int("board_levels_below", c.plausibility.board_levels_below,
+        "a level-up to car level L needs a car of level L minus this on the last saved board"
+        " (0: off)");
+  w.Int("level_up_base_ms", c.plausibility.level_up_base_ms,
+        "a level-up to L comes at least base + per_level * (L - 1) ms after the previous one");
+  w.Int("level_up_ms_per_level", c.plausibility.level_up_ms_per_level);
+  w.Int("invite_min_level", c.plausibility.invite_min_level,
+        "invitation rewards are paid when the invitee reaches this car level (0: at once)");
   w.Blank();
   return w.str() + AccountRulesToml(c.account);
 }

@@ -13,7 +13,9 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
 #include <vector>
+#include "server/rules/plausibility.h"
 
 #include <toml++/toml.h>
 
@@ -211,6 +213,7 @@ struct RulesConfig {
   ClientRules client;
   PeriodRules period;
   AccountRules account = DefaultAccountRules();  // cash-out, invitations, contacts, privacy
+  PlausibilityRules plausibility;
   bool operator==(const RulesConfig&) const = default;
 };
 

@@ -111,6 +111,35 @@ std::vector<store::Migration> CoreMigrations() {
            " device_id TEXT NOT NULL,"
            " since BIGINT NOT NULL)",
        }},
+      {23,
+       "sign-in failures over a window, known devices, where accounts were made",
+       {
+           "CREATE TABLE idp_failures ("
+           " id INTEGER PRIMARY KEY,"
+           " account_id BIGINT NOT NULL,"
+           " address TEXT NOT NULL,"
+           " device_hash TEXT NOT NULL,"
+           " time BIGINT NOT NULL)",
+           "CREATE INDEX idp_failures_account ON idp_failures(account_id, time)",
+           "CREATE INDEX idp_failures_address ON idp_failures(address, time)",
+           "CREATE INDEX idp_failures_device ON idp_failures(device_hash, time)",
+           "CREATE INDEX idp_failures_time ON idp_failures(time)",
+           "CREATE TABLE idp_devices ("
+           " token_hash TEXT PRIMARY KEY,"
+           " account_id BIGINT NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " last_used BIGINT NOT NULL)",
+           "CREATE INDEX idp_devices_account ON idp_devices(account_id, last_used)",
+           "ALTER TABLE idp_accounts ADD COLUMN created_from TEXT NOT NULL DEFAULT ''",
+           "CREATE INDEX idp_accounts_created_from ON idp_accounts(created_from, created_at)",
+       }},
+      {24,
+       "risk summaries of cash-outs",
+       {
+           "CREATE TABLE cashout_risk ("
+           " cashout_id BIGINT PRIMARY KEY,"
+           " summary TEXT NOT NULL)",
+       }},
   };
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -55,6 +56,7 @@ class SqliteStore final : public Store {
       throw StoreError("cannot open the store " + path + ": " + message);
     }
     sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+    options_ = options;
     try {
       Plain("PRAGMA journal_mode=WAL");
       Plain(options.full_sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
@@ -271,6 +273,26 @@ class SqliteStore final : public Store {
     return stmt;
   }
 
+  // Starts the write transaction. While another process holds the store's write lock,
+  // SQLite waits up to the busy time-out; with busy_retry_ms it then keeps trying in short
+  // steps, so a caller that must not fail (the operator's commands) gets its turn between the
+  // server's transactions.
+  void Begin() {
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.busy_retry_ms);
+    for (int attempt = 0;; ++attempt) {
+      char* message = nullptr;
+      const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
+      if (rc == SQLITE_OK) return;
+      std::string text = message ? message : "unknown error";
+      sqlite3_free(message);
+      if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) {
+        throw StoreError("BEGIN IMMEDIATE: " + text);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 7));
+    }
+  }
+
   void Plain(const char* sql) {
     char* message = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
@@ -306,7 +328,7 @@ class SqliteStore final : public Store {
       }
     };
     try {
-      Plain("BEGIN IMMEDIATE");
+      Begin();
     } catch (...) {
       for (Job* j : batch) j->error = std::current_exception();
       return;
@@ -340,7 +362,7 @@ class SqliteStore final : public Store {
 
   // One transaction; the caller holds mutex_.
   void Run(const std::function<void(Tx&)>& work) {
-    Plain("BEGIN IMMEDIATE");
+    Begin();
     SqliteTx tx(*this);
     try {
       work(tx);
@@ -370,6 +392,7 @@ class SqliteStore final : public Store {
 
   sqlite3* db_ = nullptr;
   std::mutex mutex_;
+  SqliteOptions options_;
   std::atomic<std::thread::id> owner_{};
   // Marks the calling thread as the one holding mutex_ while it lives, so that a transaction
   // started inside another on the same thread is refused instead of waiting for itself.

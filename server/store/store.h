@@ -138,7 +138,10 @@ struct SqliteOptions {
   // WAL with synchronous=FULL: a transaction that has committed survives a killed process
   // and a power cut.
   bool full_sync = true;
+  // How long a transaction waits for another process's write lock (SQLite's busy time-out),
+  // and how long beyond that it keeps retrying in short steps (0: not at all).
   int busy_timeout_ms = 5000;
+  int busy_retry_ms = 0;
 };
 
 // Opens (creating when missing) a SQLite database file, with WAL journaling. ":memory:" gives

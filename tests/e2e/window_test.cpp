@@ -299,6 +299,13 @@ TEST(EndToEnd, ANewPlayerBuysTwoCarsMergesThemAndClaimsTheLevelUp) {
   EXPECT_GT(buy.g, buy.r) << "the green buy button";
 }
 
+TEST(EndToEnd, EndingDuringTheStartUpRequestsExitsCleanly) {
+  // The script ends (and the window closes) while the first requests are on their way.
+  const GameRun r = Play("early", "wait 0.01\n", desktop->dir / "player4");
+  EXPECT_EQ(r.rc, 0) << r.output << r.log;
+  EXPECT_NE(r.log.find("velotrix stopped"), std::string::npos) << r.log;
+}
+
 TEST(EndToEnd, ABadScriptIsRefusedWithItsLine) {
   const GameRun r = Play("bad", "wait 0\nclick\n", desktop->dir / "player2");
   EXPECT_EQ(r.rc, 2);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/admin/admin.h"
 #include "server/api/account_review.h"
 #include "server/core/ledger.h"
 #include "server/core/players.h"
@@ -49,7 +51,13 @@ struct CashoutFixture : ::testing::Test {
   TestServer server;
   Player player = server.StartUp();
 
-  void SetUp() override { LogIn(server, player); }
+  void SetUp() override {
+    LogIn(server, player);
+    // A payment code is uploaded: WeChat cash-outs need one.
+    server.store().Transact([&](store::Tx& tx) {
+      core::Players(tx).SetWechatQrcode(player.uid, "http://127.0.0.1/pictures/code.png");
+    });
+  }
 
   testing::HttpResult Exchange(int card, int item, const std::string& account) {
     return server.Call(player, "/userCenter/exchange",
@@ -164,6 +172,69 @@ TEST_F(CashoutFixture, EveryPlatformTakesItsOwnAccountForm) {
     EXPECT_EQ(server.Gold(player.uid), gold);
   }
   EXPECT_EQ(Records().size(), 3u);
+}
+
+TEST_F(CashoutFixture, APaymentCodeCashOutNeedsAnUploadedCode) {
+  server.store().Transact(
+      [&](store::Tx& tx) { core::Players(tx).SetWechatQrcode(player.uid, ""); });
+  server.Grant(player.uid, 20000);
+  for (const auto& [lang, text] : std::vector<std::pair<int, std::string>>{
+           {1, "Please upload your payment QR code first."}, {0, "请先上传收款二维码"}}) {
+    json request = ExchangeRequest(server, kWechat, kWechat2, "wxid_player1");
+    request["languageCode"] = lang;
+    auto refused = server.Call(player, "/userCenter/exchange", request);
+    EXPECT_EQ(refused.code(), 4) << refused.body;
+    EXPECT_EQ(refused.msg(), text);
+  }
+  EXPECT_EQ(server.Gold(player.uid), 20000);
+  EXPECT_TRUE(Records().empty());
+  server.store().Transact([&](store::Tx& tx) {
+    core::Players(tx).SetWechatQrcode(player.uid, "http://127.0.0.1/pictures/code.png");
+  });
+  EXPECT_EQ(Exchange(kWechat, kWechat2, "wxid_player1").code(), 1);
+  EXPECT_EQ(server.Gold(player.uid), 0);
+}
+
+TEST_F(CashoutFixture, TheOperatorSeesARiskSummaryOfEveryRequest) {
+  // Two accounts that entered each other's codes, one device, two level-ups close together.
+  const Player friend_ = server.StartUp();
+  LogIn(server, friend_);
+  ASSERT_EQ(server
+                .Call(player, "/userCenter/invite",
+                      {{"inviteCode", friend_.user_info["inviteCode"]},
+                       {"uuid", server.NewGuid()},
+                       {"languageCode", 1}})
+                .code(),
+            1);
+  ASSERT_EQ(server
+                .Call(friend_, "/userCenter/invite",
+                      {{"inviteCode", player.user_info["inviteCode"]},
+                       {"uuid", server.NewGuid()},
+                       {"languageCode", 1}})
+                .code(),
+            1);
+  server.clock().AdvanceSeconds(3600);
+  for (int level : {1, 2}) {
+    ASSERT_EQ(server
+                  .Call(player, "/velotrixGame/updateLevel",
+                        {{"carLevel", level}, {"isDouble", false}, {"uuid", server.NewGuid()}})
+                  .code(),
+              1);
+  }
+  server.Grant(player.uid, 40000);
+  ASSERT_EQ(Exchange(kPayPal, kPayPal2, "player@example.com").code(), 1);
+  std::ostringstream out, err;
+  ASSERT_EQ(
+      admin::RunAdminCommand({"cashouts"}, server.store(), server.clock().NowSeconds(), out, err),
+      0)
+      << err.str();
+  const std::string text = out.str();
+  for (const std::string& part : std::vector<std::string>{
+           "risk: first start 1h 0m ago", "2 level-ups (shortest gap 0s", "1 device(s)",
+           "invited by " + std::to_string(friend_.uid) + " (who this player invited)", "invited 1",
+           "0 of 0 cash-out(s) refused so far"}) {
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+  }
 }
 
 TEST_F(CashoutFixture, RefusalsChangeNothing) {

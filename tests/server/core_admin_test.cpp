@@ -1,7 +1,10 @@
 // The operator's commands against a running server's store.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
+#include <thread>
+#include <vector>
 
 #include "server/admin/admin.h"
 #include "server/core/players.h"
@@ -130,6 +133,49 @@ TEST(CoreAdminTest, CashOutReviewApprovesOrRefundsOnce) {
   EXPECT_EQ(Admin(server, {"cashouts"}).out, "no cash-out requests\n");
   auto all = Admin(server, {"cashouts", "--status", "all"});
   EXPECT_NE(all.out.find("account not found"), std::string::npos) << all.out;
+}
+
+TEST(CoreAdminTest, CommandsWaitTheirTurnWhilePlayersKeepTheStoreBusy) {
+  TestServer server;
+  const Player p = server.StartUp();
+  std::vector<Player> savers;
+  for (int i = 0; i < 6; ++i) savers.push_back(server.StartUp());
+  std::atomic<bool> stop{false};
+  std::atomic<int> saves{0};
+  std::vector<std::thread> load;
+  for (const Player& s : savers) {
+    load.emplace_back([&, s] {
+      const Client client = server.client();
+      for (int i = 0; !stop; ++i) {
+        client.Call(s, "/velotrixGame/saveGameInfo",
+                    {{"gameInfo", R"({"listCars":[],"listBoxes":[]})"},
+                     {"goodsInfo", nullptr},
+                     {"useCarId", -1},
+                     {"coin", std::to_string(i)},
+                     {"earningsSpeed", "0"},
+                     {"speedCountDown", 0},
+                     {"boxNum", 0}});
+        ++saves;
+      }
+    });
+  }
+  // The operator's commands run in another process, on their own connection to the file.
+  auto operator_store =
+      store::OpenSqliteStore(server.db_path(), admin::AdminStoreOptions(/*full_sync=*/true));
+  int failed = 0;
+  for (int i = 0; i < 30; ++i) {
+    std::ostringstream out, err;
+    if (admin::RunAdminCommand({"grant", std::to_string(p.uid), "10", "--reason", "load"},
+                               *operator_store, server.clock().NowSeconds(), out, err) != 0) {
+      ++failed;
+      ADD_FAILURE() << err.str();
+    }
+  }
+  stop = true;
+  for (auto& t : load) t.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(server.Gold(p.uid), 300);
+  EXPECT_GT(saves.load(), 0);
 }
 
 }  // namespace

@@ -128,7 +128,10 @@ TEST(CoreDurabilityTest, AcknowledgedSavesAndGrantsSurviveSigkill) {
   {
     std::ofstream config(dir / "server.toml");
     config << "[server]\nlog_level = \"warn\"\n[security]\nrate_limit_burst = 100000\n"
-              "rate_limit_per_minute = 1000000\n";
+              "rate_limit_per_minute = 1000000\n"
+              // Level-ups here come back to back, far faster than anyone plays.
+              "[rules.plausibility]\nboard_levels_below = 0\nlevel_up_base_ms = 0\n"
+              "level_up_ms_per_level = 0\n";
   }
   const std::vector<std::string> args = {"--listen", "127.0.0.1:0",
                                          "--store",  "sqlite:" + (dir / "store.sqlite").string(),

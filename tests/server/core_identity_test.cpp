@@ -182,7 +182,7 @@ HttpResult Login(TestServer& server, const Player& player, const std::string& tp
                      {{"Token", player.token}});
 }
 
-TEST(CoreIdentityTest, ProviderRegistersSignsInThrottlesAndDescribesTheAccount) {
+TEST(CoreIdentityTest, ProviderRegistersSignsInAndDescribesTheAccount) {
   TestServer server;
   const Account first = SignIn(server, "alice", "correct horse");
   EXPECT_EQ(first.name, "alice");
@@ -198,22 +198,6 @@ TEST(CoreIdentityTest, ProviderRegistersSignsInThrottlesAndDescribesTheAccount) 
   EXPECT_EQ(picture.status, 200);
   EXPECT_EQ(picture.body.substr(1, 3), "PNG");
 
-  auto attempt = [&](const std::string& password) {
-    return server
-        .Request("POST", "/idp/signin", json{{"name", "alice"}, {"password", password}}.dump(), {},
-                 "application/json")
-        .status;
-  };
-  // Failures slow down: after a few, even the right password waits.
-  const int allowed = server.config().server.idp_failures_before_delay;
-  for (int i = 0; i < allowed; ++i) EXPECT_EQ(attempt("wrong one"), 401);
-  EXPECT_EQ(attempt("correct horse"), 429);
-  server.clock().AdvanceSeconds(1);
-  EXPECT_EQ(attempt("wrong one"), 401);
-  EXPECT_EQ(attempt("correct horse"), 429);
-  server.clock().AdvanceSeconds(server.config().server.idp_max_delay_seconds);
-  EXPECT_EQ(attempt("correct horse"), 200);
-
   const std::vector<std::pair<std::string, json>> bad = {
       {"not JSON", "x"},
       {"no password", json{{"name", "bob"}}},
@@ -228,6 +212,75 @@ TEST(CoreIdentityTest, ProviderRegistersSignsInThrottlesAndDescribesTheAccount) 
                          "application/json")
                 .status,
             400);
+}
+
+// A sign-in from `address`, carrying `device` (a known-device token) when given.
+HttpResult SignInFrom(TestServer& server, const std::string& address, const std::string& name,
+                      const std::string& password, const std::string& device = "") {
+  json body = {{"name", name}, {"password", password}};
+  if (!device.empty()) body["device_token"] = device;
+  Client client = server.client();
+  client.From(address);
+  return client.Request("POST", "/idp/signin", body.dump(), {}, "application/json");
+}
+
+TEST(CoreIdentityTest, FailedSignInsAreLimitedPerNameAndAddressButNeverLockOutTheOwner) {
+  TestServer server;
+  const auto& s = server.config().server;
+  auto owner = SignInFrom(server, "127.0.0.1", "alice", "correct horse");
+  ASSERT_EQ(owner.status, 200) << owner.body;
+  const std::string device = owner.json.value("device_token", "");
+  ASSERT_EQ(device.size(), 64u);
+
+  // A stranger guesses from elsewhere: after the allowance even the right password waits.
+  for (int i = 0; i < s.idp_account_failures; ++i) {
+    EXPECT_EQ(SignInFrom(server, "127.0.0.2", "alice", "guess" + std::to_string(i)).status, 401);
+  }
+  auto locked = SignInFrom(server, "127.0.0.2", "alice", "correct horse");
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_FALSE(locked.Header("Retry-After").empty());
+  EXPECT_EQ(SignInFrom(server, "127.0.0.3", "alice", "correct horse").status, 429)
+      << "a new device waits too";
+  // The owner's known device still signs in, and keeps its token.
+  auto known = SignInFrom(server, "127.0.0.1", "alice", "correct horse", device);
+  EXPECT_EQ(known.status, 200) << known.body;
+  EXPECT_EQ(known.json.value("device_token", ""), device);
+  // Another account's device token is no key to this one.
+  auto bob = SignInFrom(server, "127.0.0.1", "bob", "password1");
+  EXPECT_EQ(
+      SignInFrom(server, "127.0.0.2", "alice", "correct horse", bob.json.value("device_token", ""))
+          .status,
+      429);
+  // After the window the count starts again.
+  server.clock().AdvanceSeconds(s.idp_failure_window_seconds);
+  EXPECT_EQ(SignInFrom(server, "127.0.0.2", "alice", "correct horse").status, 200);
+
+  // One address guessing across many names is limited as well.
+  for (int i = 0; i <= s.idp_address_failures; ++i) {
+    ASSERT_EQ(SignInFrom(server, "127.0.0.1", "user" + std::to_string(i), "password1").status, 200);
+  }
+  for (int i = 0; i < s.idp_address_failures; ++i) {
+    EXPECT_EQ(SignInFrom(server, "127.0.0.4", "user" + std::to_string(i), "wrong one").status, 401);
+  }
+  const std::string last = "user" + std::to_string(s.idp_address_failures);
+  EXPECT_EQ(SignInFrom(server, "127.0.0.4", last, "password1").status, 429);
+  EXPECT_EQ(SignInFrom(server, "127.0.0.5", last, "password1").status, 200);
+}
+
+TEST(CoreIdentityTest, RegistrationsArePerAddressPerHour) {
+  TestServer server(
+      {.configure = [](core::Config& c) { c.server.idp_registrations_per_hour = 3; }});
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(SignInFrom(server, "127.0.0.6", "new" + std::to_string(i), "password1").status, 200);
+  }
+  auto refused = SignInFrom(server, "127.0.0.6", "new3", "password1");
+  EXPECT_EQ(refused.status, 429);
+  EXPECT_FALSE(refused.Header("Retry-After").empty());
+  // Signing in to an existing account is not a registration.
+  EXPECT_EQ(SignInFrom(server, "127.0.0.6", "new0", "password1").status, 200);
+  EXPECT_EQ(SignInFrom(server, "127.0.0.7", "new3", "password1").status, 200);
+  server.clock().AdvanceSeconds(3600);
+  EXPECT_EQ(SignInFrom(server, "127.0.0.6", "new4", "password1").status, 200);
 }
 
 TEST(CoreIdentityTest, ProviderTokensAreSignedAndExpire) {

@@ -92,6 +92,12 @@ struct TestServer::Impl {
     config.server.worker_threads = 4;
     config.server.idp_pbkdf2_iterations = 1000;
     config.server.shutdown_grace_seconds = 5;
+    // The plausibility limits are off unless a test turns them on: tests claim level-ups and
+    // rewards far faster than anyone plays.
+    config.rules.plausibility = {.board_levels_below = 0,
+                                 .level_up_base_ms = 0,
+                                 .level_up_ms_per_level = 0,
+                                 .invite_min_level = 0};
     if (options.configure) options.configure(config);
     // Answers name pictures by the public address, so it must be the port the server gets:
     // a free port is picked first (again, in the unlikely case another program takes it).

@@ -113,7 +113,8 @@ struct TestServerOptions {
   std::int64_t start_seconds = 1767225600;  // 2026-01-01 00:00:00 UTC
   std::uint64_t seed = 7;
   std::string db_path;  // empty: a fresh file in a temporary directory
-  // Changes to the configuration before start (rules, limits, ...).
+  // Changes to the configuration before start (rules, limits, ...). The plausibility limits
+  // (rules.plausibility) start switched off; a test of them sets them.
   std::function<void(core::Config&)> configure;
 };
 

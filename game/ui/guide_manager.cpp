@@ -5,11 +5,13 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/settings.h"
+#include "engine/ui.h"
 #include "game/board/car.h"
 #include "game/board/parking.h"
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
 #include "game/ui/guide.h"
+#include "game/ui/ui_manager.h"
 
 namespace game {
 
@@ -288,6 +290,47 @@ void GuideManager::CarBought() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Stepping aside for the panels below
+
+void GuideManager::Awake() {
+  SceneSingleton<GuideManager>::Awake();
+  if (gameObject().GetComponent<engine::CanvasGroup>() == nullptr) {
+    gameObject().AddComponent<engine::CanvasGroup>();
+  }
+}
+
+bool GuideManager::PanelBelowOpen() const {
+  const UIManager* hub = UIManager::Existing(engine());
+  if (hub == nullptr) return false;
+  auto open = [](const engine::WeakRef<engine::GameObject>& o) {
+    return o.get() != nullptr && o.get()->activeInHierarchy();
+  };
+  // The reward panel of the level-up is part of the steps; the request frame's panels are
+  // drawn above the guide and need no room.
+  return open(hub->OfflineRevenuePanel) || open(hub->GoldsRewardPanel) ||
+         open(hub->_4sStorePanel) || open(hub->CurCar_UP_NextCarPanel) ||
+         open(hub->AllCarUPPanel) || open(hub->TaskPanel) || open(hub->SpeedUPPanel) ||
+         open(hub->SetPanel) || open(hub->LuckyDrawPanel) || open(hub->ClawMachinePanel) ||
+         open(hub->PersonalCenterPanel) || open(hub->MyPursePanel) ||
+         open(hub->Coins_Golds_TextPanel);
+}
+
+void GuideManager::StepAside(bool aside) {
+  aside_ = aside;
+  if (auto* group = gameObject().GetComponent<engine::CanvasGroup>()) {
+    group->SetAlpha(aside ? 0.0f : 1.0f);
+    group->blocksRaycasts = !aside;
+    group->interactable = !aside;
+  }
+}
+
+void GuideManager::Update() {
+  if (!running()) return;
+  const bool aside = PanelBelowOpen();
+  if (aside != aside_) StepAside(aside);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Ending and the stored progress
 
 void GuideManager::DestoryThis() {
@@ -364,9 +407,14 @@ bool GuideManager::Resume(bool secondHalf) {
       Guide_Step2(0, 0);
       return true;
     }
+    // Closed with the first level-up unclaimed: the reward panel opens again (and continues
+    // the guide at its claim, as after the merge).
+    if (c0 == 1 && c1 == -1) return ReopenReward(Step::two, 0);
     return false;
   }
-  if (unlocked != 1 || c0 != 1) return false;
+  if (unlocked != 1) return false;
+  if (c0 == 2 && c1 == -1 && c2 == -1) return ReopenReward(Step::seven, 1);
+  if (c0 != 1) return false;
   if (c1 == -1 && c2 == -1) {
     StepOneHighlight();
     EnterStep(Step::five);
@@ -389,6 +437,15 @@ bool GuideManager::Resume(bool secondHalf) {
     return true;
   }
   return false;
+}
+
+bool GuideManager::ReopenReward(Step before, int mergedIndex) {
+  UIManager* hub = UIManager::Existing(engine());
+  if (hub == nullptr || !hub->mergeUpgradePanel) return false;
+  EnterStep(before);
+  hub->showMergeUpgradePanel(mergedIndex);
+  // The panel continues the guide when it opens; if it did not, nothing can be claimed.
+  return step == Step::three || step == Step::eight;
 }
 
 }  // namespace game

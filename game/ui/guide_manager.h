@@ -14,9 +14,14 @@
 //
 // Progress is kept in the stored settings under "guide_step" (and the player's id), so a game
 // closed mid-way resumes at the step that the board it finds allows: a new player whose board
-// already holds the tutorial's first cars continues with them, and a player who claimed the
-// first reward (no longer "new" to the server) finishes the second half. A board the steps
-// cannot continue from ends the guide.
+// already holds the tutorial's first cars continues with them, a merge whose new level was
+// never claimed gets its reward panel again, and a player who claimed the first reward (no
+// longer "new" to the server) finishes the second half. A board the steps cannot continue
+// from ends the guide.
+//
+// While a panel of the main screen that the step does not use is open (the offline revenue
+// shown at start, for one), the guide steps aside: its layer is neither drawn nor takes
+// presses until that panel has closed, so the panel can always be used and closed.
 #pragma once
 
 #include <string>
@@ -99,8 +104,12 @@ class GuideManager : public engine::SceneSingleton<GuideManager> {
   bool running() const { return started_ && !ended_; }
   // The key of the stored progress for the current player.
   std::string ProgressKey() const;
+  // The guide has stepped aside for a panel below it.
+  bool steppedAside() const { return aside_; }
 
  protected:
+  void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
@@ -125,12 +134,17 @@ class GuideManager : public engine::SceneSingleton<GuideManager> {
   void ForgetProgress();
   // Picks the step the board allows after a restart; false when none does.
   bool Resume(bool secondHalf);
+  // Opens the level-up panel again for a merge whose new level was never claimed.
+  bool ReopenReward(Step before, int mergedIndex);
   void End();
+  bool PanelBelowOpen() const;
+  void StepAside(bool aside);
   engine::Routine LiftWhenStill(engine::WeakRef<engine::GameObject> control);
 
   std::vector<Home> homes_;
   bool started_ = false;
   bool ended_ = false;
+  bool aside_ = false;
   engine::RoutineHandle pending_lift_;
 };
 

@@ -21,6 +21,7 @@
 #include "game/account/personal_center.h"
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
+#include "game/net/net_config.h"
 #include "game/net/net_scene.h"
 #include "game/net/reminder.h"
 #include "game/platform/fb_manager.h"
@@ -245,6 +246,30 @@ TEST(AccountConversion, PostOfficeExplainsFirstAndSendsAccountHashName) {
   EXPECT_EQ(static_cast<int>(w.controller->Golds), 700);
   EXPECT_EQ(w.cc().GoldText_ConversionPlatform.get()->text(), "700");
   EXPECT_EQ(w.cc().GoldText_ConversionSelet.get()->text(), "700");
+}
+
+TEST(AccountConversion, ThePaymentCodeOpensTheUploadPageAndShowsTheUploadedCode) {
+  World w;
+  std::vector<std::string> opened;
+  auto& net = game::NetConfig::Of(*w.eng);
+  net.protocol.domainName = "http://127.0.0.1:8640/";
+  net.openUrl = [&](const std::string& url) { opened.push_back(url); };
+  w.data().AccountData().uploadwechat = "/userCenter/uploadWechat";
+  w.OpenCentre({Platform(ConversionCardType::Wechat, 11, {300})});
+  w.Choose(ConversionCardType::Wechat);
+  engine::Image* code = w.cc().TwoDimensionCode.get();
+  Click(code->gameObject().GetComponent<engine::Button>());
+  EXPECT_EQ(opened, std::vector<std::string>{"http://127.0.0.1:8640/userCenter/uploadWechat"});
+  EXPECT_EQ(w.downloads.size(), 1u) << "only the platform icon: no payment code yet";
+
+  // After the upload the player record names the picture: the page shows it.
+  auto info = *w.data().UserInfo();
+  info.WechatQrcode = "http://127.0.0.1:8640/pictures/payment/ab.png";
+  w.data().SetUserInfo(info);
+  w.cc().ShowConversionPage();
+  EXPECT_EQ(w.downloads.back(), info.WechatQrcode);
+  EXPECT_NE(code->sprite(), nullptr);
+  EXPECT_FALSE(w.cc().TwoDimensionCodeImagDownloading);
 }
 
 TEST(AccountConversion, PlatformsWithoutAFormSendNothingAndBananaKeepsItsPayoutLabels) {

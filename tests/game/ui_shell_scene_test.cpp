@@ -6,13 +6,18 @@
 #include <string>
 
 #include "engine/localization.h"
+#include "engine/render.h"
+#include "engine/settings.h"
 #include "engine/ui.h"
+#include "game/board/merge_upgrade_panel.h"
+#include "game/economy/offline_revenue.h"
 #include "game/ui/golds_ani.h"
 #include "game/ui/guide.h"
 #include "game/ui/guide_manager.h"
 #include "game/ui/set_panel.h"
 #include "game/ui/ui_manager.h"
 #include "support/main_world.h"
+#include "support/ui_world.h"
 
 namespace game {
 namespace {
@@ -93,6 +98,72 @@ TEST(ShellInMainScene, ANewPlayersFirstScreenHighlightsTheQuickBuyButton) {
   world.Tap(world.hub()._4sStoreBtn.get());
   EXPECT_FALSE(world.hub()._4sStorePanel->activeSelf());
   world.Tap(world.hub().BuyBtn.get());
+  EXPECT_EQ(world.IndexOn(0), 0);
+}
+
+// Closed with a level reached and not claimed: the next start shows the reward panel again.
+TEST(ShellInMainScene, AnUnclaimedLevelUpIsOfferedAgainAfterARestart) {
+  struct Case {
+    const char* what;
+    int isNew, unlocked, carIndex, stored;
+    Step want;
+  };
+  const Case cases[] = {
+      {"the first claim", 1, 0, 1, static_cast<int>(Step::three), Step::three},
+      {"the second claim", 0, 1, 2, static_cast<int>(Step::eight), Step::eight},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MainWorld world;
+    testing::TempDir dir;
+    engine::Settings::Options options;
+    options.file = dir.path() / "settings.json";
+    auto& stored = world.eng->EmplaceService<engine::Settings>(options);
+    stored.SetInt("guide_step_5", c.stored);
+    world.data().isNewUser = c.isNew;
+    world.SetPlayer(c.unlocked, "1000");
+    world.data().SO().listCars = {CarObject{c.carIndex, 0}};
+    world.Start();
+    GuideManager* guide = GuideManager::Existing(*world.eng);
+    ASSERT_NE(guide, nullptr);
+    ASSERT_TRUE(guide->running());
+    EXPECT_EQ(guide->step, c.want);
+    UIManager& hub = world.hub();
+    ASSERT_TRUE(hub.mergeUpgradePanel->gameObject().activeSelf());
+    EXPECT_EQ(hub.mergeUpgradePanel->ReceiveButton->gameObject().parent(),
+              &guide->guide1->gameObject());
+  }
+}
+
+TEST(ShellInMainScene, TheGuideStepsAsideWhileTheOfflineRevenueAtStartIsOpen) {
+  MainWorld world;
+  world.data().isNewUser = 1;
+  UserInfo info = *world.data().UserInfo();
+  info.nowTime = 100000;
+  info.lastSaveTime = 100000 - 600;
+  info.earningsSpeeds = "6";
+  world.data().SetUserInfo(info);
+  world.Start();
+  UIManager& hub = world.hub();
+  engine::GameObject* offline = hub.OfflineRevenuePanel.get();
+  ASSERT_TRUE(offline->activeSelf());
+  GuideManager* guide = GuideManager::Existing(*world.eng);
+  ASSERT_TRUE(guide->running());
+  EXPECT_TRUE(guide->steppedAside());
+  // Nothing of the guide is drawn, and the panel's button takes the press.
+  engine::HeadlessRenderer drawn(true);
+  engine::RenderTree(*world.eng, drawn);
+  for (const auto& image : drawn.images()) {
+    if (image.object != nullptr && image.object->IsChildOf(&guide->gameObject())) {
+      EXPECT_FLOAT_EQ(image.color.a, 0.0f) << image.object->path();
+    }
+  }
+  world.Tap(offline->GetComponent<OfflineRevenue>()->CloseOfflineRevenueBtn.get());
+  EXPECT_FALSE(offline->activeSelf());
+  world.Frame();
+  EXPECT_FALSE(guide->steppedAside());
+  EXPECT_EQ(guide->step, Step::one);
+  world.Tap(hub.BuyBtn.get());
   EXPECT_EQ(world.IndexOn(0), 0);
 }
 

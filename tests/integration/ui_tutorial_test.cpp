@@ -182,6 +182,11 @@ TEST(TutorialOnServer, ANewPlayerIsWalkedThroughToTheEndAcrossARestart) {
     EXPECT_EQ(r.guide().step, Step::five);
     EXPECT_FALSE(r.Lifted(r.Receive()));
     EXPECT_TRUE(r.Lifted(r.Buy()));
+    // The claim saved the board; saves are not ordered with each other, so the next one waits.
+    ASSERT_TRUE(r.Until([&] {
+      auto board = game::ReadGameInfo(Stored(server, uid).game_info);
+      return board.value && board.value->listCars.size() == 1;
+    })) << Stored(server, uid).game_info;
 
     // Step five: one car of the second pair, then the game is closed.
     r.Tap(r.Buy());

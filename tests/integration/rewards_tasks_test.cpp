@@ -382,7 +382,7 @@ TEST(RewardsTasks, TheRedDotShowsWhileADailyTaskIsUnclaimed) {
   OpenTasks(g);
   game::ShowTaskPoint(button, g.store());
   EXPECT_FALSE(dot->activeSelf()) << "the server agrees";
-  EXPECT_TRUE(g.panels.tasks->noTasksReminder->activeSelf() == false);
+  EXPECT_FALSE(g.panels.tasks->noTasksReminder->activeSelf());
 }
 
 }  // namespace

@@ -542,7 +542,10 @@ int main(int argc, char** argv) {
       log->Line("quit: the server did not answer in time; exiting without its answer");
       break;
     }
-    client.Poll();
+    // Whole frames, not only the transport: a save that waited behind the one on its way is
+    // sent from that one's answer.
+    if (g.fastClock) g.fastClock->Step(client.active() > 0);
+    eng.Frame();
     if (window) {
       window->PumpEvents(eng);
       engine::RenderTree(eng, renderer);

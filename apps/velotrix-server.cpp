@@ -124,8 +124,9 @@ int main(int argc, char** argv) {
   std::string listen, console_listen, store_option, config_path;
   bool print_config = false;
   app.add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:8640)");
-  app.add_option("--console", console_listen,
-                 "HOST:PORT of the operator console (off unless given; never the players' address)");
+  app.add_option(
+      "--console", console_listen,
+      "HOST:PORT of the operator console (off unless given; never the players' address)");
   app.add_option("--store", store_option,
                  "the store, sqlite:PATH (default: a file in the user's "
                  "data directory)");

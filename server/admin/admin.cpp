@@ -109,7 +109,8 @@ std::string AdminUsage() {
          "                                     password); reads the password from standard input\n"
          "  operator list                      the console's operators and their roles\n"
          "  audit [--limit N] [--who NAME]     the audit log, newest first\n"
-         "Commands that change something take --by NAME (default \"operator\") for the audit log.\n";
+         "Commands that change something take --by NAME (default \"operator\") for the audit "
+         "log.\n";
 }
 
 store::SqliteOptions AdminStoreOptions(bool full_sync) {
@@ -273,8 +274,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
       result = command == "approve" ? api::ApproveCashout(tx, *id, reviewer, now)
                                     : api::RefuseCashout(tx, *id, reason, reviewer, now);
       if (result.outcome == api::ReviewOutcome::kDone) {
-        Audit(tx, now, reviewer, command, "cashout " + std::to_string(*id), reason,
-              result.message);
+        Audit(tx, now, reviewer, command, "cashout " + std::to_string(*id), reason, result.message);
       }
     });
     if (result.outcome != api::ReviewOutcome::kDone) {
@@ -304,7 +304,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     if (!console::IsOperatorName(name)) {
       return Usage(err, "an operator's name is 1 to 64 letters, digits and \"._-\"");
     }
-    const auto role = console::RoleFromName(w.options.count("role") ? w.options["role"] : "reviewer");
+    const auto role =
+        console::RoleFromName(w.options.count("role") ? w.options["role"] : "reviewer");
     if (!role) return Usage(err, "--role is reviewer or admin");
     std::optional<std::string> password;
     if (options.read_password) password = options.read_password();

@@ -43,10 +43,10 @@ class TimedStoreImpl final : public store::Store {
       std::chrono::steady_clock::time_point start;
       ~Count() {
         t.transactions += 1;
-        t.microseconds += static_cast<std::uint64_t>(
-            std::chrono::duration_cast<std::chrono::microseconds>(
-                std::chrono::steady_clock::now() - start)
-                .count());
+        t.microseconds +=
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                           std::chrono::steady_clock::now() - start)
+                                           .count());
       }
     } count{*timing_, start};
     inner_->Transact(work);
@@ -81,12 +81,23 @@ std::string Esc(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -286,8 +297,7 @@ struct Console::Impl {
         << Esc(r.session->op.name) << "</b> ("
         << Esc(r.T(r.session->op.role == Role::kAdmin ? "role_admin" : "role_reviewer"))
         << ")</span><form method=\"post\" action=\"/signout\" class=\"inline\">" << Csrf(r)
-        << "<button id=\"signout\" class=\"link\">" << Esc(r.T("signout"))
-        << "</button></form>";
+        << "<button id=\"signout\" class=\"link\">" << Esc(r.T("signout")) << "</button></form>";
     }
     o << LangLinks(r) << "</header><main><h1>" << Esc(title) << "</h1>" << body
       << "</main></body></html>";
@@ -303,9 +313,9 @@ struct Console::Impl {
     const std::string note = r.query.Get("note");
     if (note.empty()) return "";
     static const std::map<std::string, std::string, std::less<>> kKinds = {
-        {"approved", "ok"},   {"refused", "ok"},  {"already", "warn"},   {"notfound", "warn"},
-        {"badreason", "warn"}, {"banned", "ok"},  {"unbanned", "ok"},    {"granted", "ok"},
-        {"badamount", "warn"}};
+        {"approved", "ok"},   {"refused", "ok"},     {"already", "warn"},
+        {"notfound", "warn"}, {"badreason", "warn"}, {"banned", "ok"},
+        {"unbanned", "ok"},   {"granted", "ok"},     {"badamount", "warn"}};
     const auto kind = kKinds.find(note);
     if (kind == kKinds.end()) return "";
     return "<p id=\"notice\" class=\"notice " + kind->second + "\">" +
@@ -352,14 +362,15 @@ struct Console::Impl {
     if (!problem.empty()) o << "<p id=\"problem\" class=\"notice warn\">" << Esc(problem) << "</p>";
     o << "<form method=\"post\" action=\"/signin\" class=\"card signin\">"
       << "<input type=\"hidden\" name=\"csrf\" value=\"" << pre << "\">"
-      << "<label>" << Esc(r.T("name")) << "<input id=\"name\" name=\"name\" autocomplete=\"username\" "
+      << "<label>" << Esc(r.T("name"))
+      << "<input id=\"name\" name=\"name\" autocomplete=\"username\" "
       << "required autofocus></label><label>" << Esc(r.T("password"))
       << "<input id=\"password\" name=\"password\" type=\"password\" "
          "autocomplete=\"current-password\" required></label><button id=\"signin\">"
       << Esc(r.T("signin")) << "</button></form>";
     core::Reply reply = Html(r, status, Page(r, r.T("signin"), o.str()));
-    reply.headers.emplace_back("Set-Cookie", std::string(kPreCookie) + "=" + pre +
-                                                 "; Max-Age=3600" + CookieAttributes(r));
+    reply.headers.emplace_back(
+        "Set-Cookie", std::string(kPreCookie) + "=" + pre + "; Max-Age=3600" + CookieAttributes(r));
     return reply;
   }
 
@@ -418,8 +429,8 @@ struct Console::Impl {
       Audit(tx, r, "sign-in", "operator " + op->name, "", "from " + r.in.peer);
     });
     core::Reply reply = Redirect(r, "/");
-    reply.headers.emplace_back("Set-Cookie", std::string(kSessionCookie) + "=" + token +
-                                                 CookieAttributes(r));
+    reply.headers.emplace_back("Set-Cookie",
+                               std::string(kSessionCookie) + "=" + token + CookieAttributes(r));
     reply.headers.emplace_back("Set-Cookie",
                                std::string(kPreCookie) + "=; Max-Age=0" + CookieAttributes(r));
     return reply;
@@ -452,7 +463,8 @@ struct Console::Impl {
     std::vector<std::string> platforms;
     std::map<std::int64_t, bool> has_code;
     store().Transact([&](store::Tx& tx) {
-      auto all = player ? api::PlayerCashouts(tx, *player, 1000) : api::ListCashouts(tx, status, 500);
+      auto all =
+          player ? api::PlayerCashouts(tx, *player, 1000) : api::ListCashouts(tx, status, 500);
       if (player) std::reverse(all.begin(), all.end());  // oldest first
       for (const auto& row : tx.Query("SELECT DISTINCT platform_name FROM cashout_requests "
                                       "ORDER BY platform_name")) {
@@ -463,8 +475,8 @@ struct Console::Impl {
         if (!platform.empty() && c.platform_name != platform) continue;
         risks.push_back(api::CashoutRisk(tx, c.id));
         if (!has_code.count(c.uid)) {
-          has_code[c.uid] = tx.QueryOne("SELECT 1 FROM payment_codes WHERE uid = ?", {c.uid})
-                                .has_value();
+          has_code[c.uid] =
+              tx.QueryOne("SELECT 1 FROM payment_codes WHERE uid = ?", {c.uid}).has_value();
         }
         list.push_back(std::move(c));
         if (list.size() >= 200) break;
@@ -475,8 +487,8 @@ struct Console::Impl {
     o << "<form method=\"get\" action=\"/queue\" class=\"filters\"><label>" << Esc(r.T("state"))
       << "<select name=\"state\" id=\"state\">";
     for (const char* s : {"review", "approved", "refused", "all"}) {
-      o << "<option value=\"" << s << "\"" << (state == s ? " selected" : "") << ">"
-        << Esc(r.T(s)) << "</option>";
+      o << "<option value=\"" << s << "\"" << (state == s ? " selected" : "") << ">" << Esc(r.T(s))
+        << "</option>";
     }
     o << "</select></label><label>" << Esc(r.T("platform"))
       << "<select name=\"platform\"><option value=\"\">" << Esc(r.T("all")) << "</option>";
@@ -559,10 +571,17 @@ struct Console::Impl {
     });
     std::string note = "notfound";
     switch (result.outcome) {
-      case api::ReviewOutcome::kDone: note = approve ? "approved" : "refused"; break;
-      case api::ReviewOutcome::kAlreadyReviewed: note = "already"; break;
-      case api::ReviewOutcome::kBadReason: note = "badreason"; break;
-      case api::ReviewOutcome::kNotFound: break;
+      case api::ReviewOutcome::kDone:
+        note = approve ? "approved" : "refused";
+        break;
+      case api::ReviewOutcome::kAlreadyReviewed:
+        note = "already";
+        break;
+      case api::ReviewOutcome::kBadReason:
+        note = "badreason";
+        break;
+      case api::ReviewOutcome::kNotFound:
+        break;
     }
     core::Reply reply = Redirect(r, "/queue?note=" + note + "&id=" + std::to_string(*id));
     // The loser of a race is told with a status of its own too (the page says it in words).
@@ -604,11 +623,11 @@ struct Console::Impl {
         if (auto n = Number(q)) uids.push_back(*n);
         if (auto d = players.FindByDevice(q)) uids.push_back(*d);
         if (auto a = players.FindByAccount(q)) uids.push_back(*a);
-        for (const auto& row : tx.Query(
-                 "SELECT p.uid FROM players p WHERE p.tp_name = ? UNION "
-                 "SELECT p.uid FROM players p JOIN idp_accounts a ON a.public_id = p.tp_id "
-                 "WHERE a.name = ? LIMIT 50",
-                 {q, q})) {
+        for (const auto& row :
+             tx.Query("SELECT p.uid FROM players p WHERE p.tp_name = ? UNION "
+                      "SELECT p.uid FROM players p JOIN idp_accounts a ON a.public_id = p.tp_id "
+                      "WHERE a.name = ? LIMIT 50",
+                      {q, q})) {
           uids.push_back(row.Int(0));
         }
         std::sort(uids.begin(), uids.end());
@@ -643,8 +662,8 @@ struct Console::Impl {
 
   core::Reply PlayerPage(Req& r) {
     const auto uid = Number(r.query.Get("uid"));
-    const int page = static_cast<int>(std::clamp<std::int64_t>(
-        Number(r.query.Get("page")).value_or(0), 0, 1'000'000));
+    const int page = static_cast<int>(
+        std::clamp<std::int64_t>(Number(r.query.Get("page")).value_or(0), 0, 1'000'000));
     constexpr int kPerPage = 25;
     std::optional<core::Player> p;
     std::vector<core::LedgerEntry> ledger;
@@ -696,8 +715,8 @@ struct Console::Impl {
       << "</th><th>" << Esc(r.T("first_seen")) << "</th><th>" << Esc(r.T("last_seen"))
       << "</th></tr></thead><tbody>";
     for (const auto& d : devices) {
-      o << "<tr><td><code>" << Esc(d.Text(0)) << "</code></td><td>" << Time(d.Int(1))
-        << "</td><td>" << Time(d.Int(2)) << "</td></tr>";
+      o << "<tr><td><code>" << Esc(d.Text(0)) << "</code></td><td>" << Time(d.Int(1)) << "</td><td>"
+        << Time(d.Int(2)) << "</td></tr>";
     }
     o << "</tbody></table>";
     // Cash-outs.
@@ -706,14 +725,13 @@ struct Console::Impl {
       o << "<p class=\"empty\">" << Esc(r.T("none")) << "</p>";
     } else {
       o << "<table><thead><tr><th>" << Esc(r.T("request")) << "</th><th>" << Esc(r.T("amount"))
-        << "</th><th>" << Esc(r.T("account")) << "</th><th>" << Esc(r.T("requested"))
-        << "</th><th>" << Esc(r.T("state")) << "</th></tr></thead><tbody>";
+        << "</th><th>" << Esc(r.T("account")) << "</th><th>" << Esc(r.T("requested")) << "</th><th>"
+        << Esc(r.T("state")) << "</th></tr></thead><tbody>";
       for (const auto& c : cashouts) {
         o << "<tr><td><a href=\"/queue?state=all&player=" << c.uid << "\">#" << c.id
           << "</a></td><td>" << Esc(c.price) << " " << Esc(c.platform_name) << " · " << c.point
-          << "</td><td><code>" << Esc(c.receive_account) << "</code></td><td>"
-          << Time(c.created_at) << "</td><td><span class=\"badge "
-          << api::CashoutStatusName(c.status) << "\">"
+          << "</td><td><code>" << Esc(c.receive_account) << "</code></td><td>" << Time(c.created_at)
+          << "</td><td><span class=\"badge " << api::CashoutStatusName(c.status) << "\">"
           << Esc(r.T(api::CashoutStatusName(c.status))) << "</span>"
           << (c.reason.empty() ? "" : " " + Esc(c.reason)) << "</td></tr>";
       }
@@ -721,9 +739,9 @@ struct Console::Impl {
     }
     // Ledger with paging.
     o << "<h2>" << Esc(r.T("ledger")) << "</h2><table id=\"ledger\"><thead><tr><th>"
-      << Esc(r.T("time")) << "</th><th>" << Esc(r.T("change")) << "</th><th>"
-      << Esc(r.T("after")) << "</th><th>" << Esc(r.T("what")) << "</th><th>"
-      << Esc(r.T("note")) << "</th></tr></thead><tbody>";
+      << Esc(r.T("time")) << "</th><th>" << Esc(r.T("change")) << "</th><th>" << Esc(r.T("after"))
+      << "</th><th>" << Esc(r.T("what")) << "</th><th>" << Esc(r.T("note"))
+      << "</th></tr></thead><tbody>";
     for (const auto& e : ledger) {
       o << "<tr><td>" << Time(e.time) << "</td><td class=\"num " << (e.change > 0 ? "good" : "bad")
         << "\">" << (e.change > 0 ? "+" : "") << e.change << "</td><td class=\"num\">" << e.balance
@@ -748,7 +766,8 @@ struct Console::Impl {
     if (!uid) return Html(r, 404, Page(r, r.T("no_player"), ""));
     const std::string back = "/player?uid=" + std::to_string(*uid);
     const std::string reason(Trim(r.form.Get("reason")));
-    if (!GoodReason(reason)) return Redirect(r, back + "&note=badreason&id=" + std::to_string(*uid));
+    if (!GoodReason(reason))
+      return Redirect(r, back + "&note=badreason&id=" + std::to_string(*uid));
     std::optional<std::int64_t> amount;
     if (action == "grant") {
       amount = Number(r.form.Get("amount"));
@@ -775,7 +794,9 @@ struct Console::Impl {
       Audit(tx, r, std::string(action), "player " + std::to_string(*uid), reason, detail);
     });
     if (!found) return Html(r, 404, Page(r, r.T("no_player"), ""));
-    const std::string note = action == "grant" ? "granted" : action == "ban" ? "banned" : "unbanned";
+    const std::string note = action == "grant" ? "granted"
+                             : action == "ban" ? "banned"
+                                               : "unbanned";
     return Redirect(r, back + "&note=" + note + "&id=" + std::to_string(*uid));
   }
 
@@ -844,8 +865,8 @@ struct Console::Impl {
   // ---- Audit ----
 
   core::Reply AuditPage(Req& r) {
-    const int page = static_cast<int>(std::clamp<std::int64_t>(
-        Number(r.query.Get("page")).value_or(0), 0, 1'000'000));
+    const int page = static_cast<int>(
+        std::clamp<std::int64_t>(Number(r.query.Get("page")).value_or(0), 0, 1'000'000));
     constexpr int kPerPage = 50;
     std::vector<AuditEntry> rows;
     store().Transact(
@@ -853,18 +874,18 @@ struct Console::Impl {
     const bool more = rows.size() > kPerPage;
     if (more) rows.pop_back();
     std::ostringstream o;
-    o << "<table id=\"audit\"><thead><tr><th>" << Esc(r.T("time")) << "</th><th>"
-      << Esc(r.T("who")) << "</th><th>" << Esc(r.T("source")) << "</th><th>"
-      << Esc(r.T("action")) << "</th><th>" << Esc(r.T("target")) << "</th><th>"
-      << Esc(r.T("reason")) << "</th><th>" << Esc(r.T("detail")) << "</th></tr></thead><tbody>";
+    o << "<table id=\"audit\"><thead><tr><th>" << Esc(r.T("time")) << "</th><th>" << Esc(r.T("who"))
+      << "</th><th>" << Esc(r.T("source")) << "</th><th>" << Esc(r.T("action")) << "</th><th>"
+      << Esc(r.T("target")) << "</th><th>" << Esc(r.T("reason")) << "</th><th>"
+      << Esc(r.T("detail")) << "</th></tr></thead><tbody>";
     for (const auto& e : rows) {
-      o << "<tr><td>" << Time(e.time) << "</td><td>" << Esc(e.who) << "</td><td>"
-        << Esc(e.source) << "</td><td><span class=\"badge\">" << Esc(e.action)
-        << "</span></td><td>" << Esc(e.target) << "</td><td>" << Esc(e.reason) << "</td><td>"
-        << Esc(e.detail) << "</td></tr>";
+      o << "<tr><td>" << Time(e.time) << "</td><td>" << Esc(e.who) << "</td><td>" << Esc(e.source)
+        << "</td><td><span class=\"badge\">" << Esc(e.action) << "</span></td><td>" << Esc(e.target)
+        << "</td><td>" << Esc(e.reason) << "</td><td>" << Esc(e.detail) << "</td></tr>";
     }
     o << "</tbody></table><p class=\"pager\">";
-    if (page > 0) o << "<a href=\"/audit?page=" << page - 1 << "\">← " << Esc(r.T("newer")) << "</a> ";
+    if (page > 0)
+      o << "<a href=\"/audit?page=" << page - 1 << "\">← " << Esc(r.T("newer")) << "</a> ";
     o << Esc(r.T("page")) << " " << page + 1;
     if (more) o << " <a href=\"/audit?page=" << page + 1 << "\">" << Esc(r.T("older")) << " →</a>";
     o << "</p>";
@@ -914,15 +935,16 @@ struct Console::Impl {
     }
     if (!r.session) {
       if (post || r.path == "/figures.json") {
-        return Html(r, 401, Page(r, r.T("signin"), "<p><a href=\"/signin\">" +
-                                                        Esc(r.T("signin")) + "</a></p>"));
+        return Html(
+            r, 401,
+            Page(r, r.T("signin"), "<p><a href=\"/signin\">" + Esc(r.T("signin")) + "</a></p>"));
       }
       return Redirect(r, "/signin");
     }
     // Every form carries the session's CSRF token.
     if (post && !core::ConstantTimeEquals(r.form.Get("csrf"), r.session->csrf)) {
-      return Html(r, 403, Page(r, r.T("bad_form"), "<p><a href=\"/\">" + Esc(r.T("queue")) +
-                                                       "</a></p>"));
+      return Html(r, 403,
+                  Page(r, r.T("bad_form"), "<p><a href=\"/\">" + Esc(r.T("queue")) + "</a></p>"));
     }
     if (r.path == "/signout" && post) return SignOut(r);
     if (r.path == "/" && !post) return Redirect(r, "/queue");
@@ -940,7 +962,8 @@ struct Console::Impl {
     }
     if (r.path == "/search" && !post) return Search(r);
     if (r.path == "/player" && !post) return PlayerPage(r);
-    if (post && (r.path == "/player/ban" || r.path == "/player/unban" || r.path == "/player/grant")) {
+    if (post &&
+        (r.path == "/player/ban" || r.path == "/player/unban" || r.path == "/player/grant")) {
       return PlayerAction(r, std::string_view(r.path).substr(8));
     }
     if (r.path == "/figures" && !post) return FiguresPage(r);

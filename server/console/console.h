@@ -26,12 +26,12 @@ std::unique_ptr<store::Store> TimedStore(std::unique_ptr<store::Store> inner,
                                          std::shared_ptr<StoreTiming> timing);
 
 struct ConsoleOptions {
-  int max_failures = 5;            // failed sign-ins of one name within the window lock it
-  int max_address_failures = 30;   // ... and of one remote address
+  int max_failures = 5;           // failed sign-ins of one name within the window lock it
+  int max_address_failures = 30;  // ... and of one remote address
   int failure_window_seconds = 900;
-  int idle_seconds = 1800;         // a session unused this long ends
-  int session_seconds = 12 * 3600; // a session ends this long after its sign-in in any case
-  int figures_refresh_ms = 2000;   // how often the figures page asks for new figures
+  int idle_seconds = 1800;          // a session unused this long ends
+  int session_seconds = 12 * 3600;  // a session ends this long after its sign-in in any case
+  int figures_refresh_ms = 2000;    // how often the figures page asks for new figures
 };
 
 class Console {

@@ -54,10 +54,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     parser_->body_limit(kBodyLimit);
     parser_->header_limit(16 * 1024);
     stream_.expires_after(kTimeout);
-    http::async_read(stream_, buffer_, *parser_,
-                     [self = shared_from_this()](beast::error_code ec, std::size_t) {
-                       self->OnRead(ec);
-                     });
+    http::async_read(
+        stream_, buffer_, *parser_,
+        [self = shared_from_this()](beast::error_code ec, std::size_t) { self->OnRead(ec); });
   }
 
  private:
@@ -94,10 +93,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
         reply.content_type = "text/plain; charset=utf-8";
         reply.body = "internal error\n";
       }
-      asio::post(self->stream_.get_executor(),
-                 [self, reply = std::move(reply), version]() mutable {
-                   self->Write(std::move(reply), version);
-                 });
+      asio::post(self->stream_.get_executor(), [self, reply = std::move(reply), version]() mutable {
+        self->Write(std::move(reply), version);
+      });
     });
   }
 

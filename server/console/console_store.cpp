@@ -77,8 +77,8 @@ std::string HashPassword(std::string_view password, std::string_view salt, int i
 
 bool IsOperatorName(std::string_view name) {
   return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           c == '.' || c == '_' || c == '-';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
   });
 }
 
@@ -143,10 +143,9 @@ std::vector<AuditEntry> ListAudit(store::Tx& tx, int limit, int offset, const st
   const std::int64_t skip = std::max(offset, 0);
   const std::string select =
       "SELECT id, time, who, source, action, target, reason, detail FROM audit_log";
-  auto rows = who.empty()
-                  ? tx.Query(select + " ORDER BY id DESC LIMIT ? OFFSET ?", {n, skip})
-                  : tx.Query(select + " WHERE who = ? ORDER BY id DESC LIMIT ? OFFSET ?",
-                             {who, n, skip});
+  auto rows = who.empty() ? tx.Query(select + " ORDER BY id DESC LIMIT ? OFFSET ?", {n, skip})
+                          : tx.Query(select + " WHERE who = ? ORDER BY id DESC LIMIT ? OFFSET ?",
+                                     {who, n, skip});
   std::vector<AuditEntry> out;
   for (const auto& row : rows) {
     AuditEntry e;

@@ -61,6 +61,7 @@ struct AuditEntry {
 void WriteAudit(store::Tx& tx, const AuditEntry& entry);
 
 // Rows newest first, `limit` after skipping `offset`; only those of `who` when not empty.
-std::vector<AuditEntry> ListAudit(store::Tx& tx, int limit, int offset, const std::string& who = "");
+std::vector<AuditEntry> ListAudit(store::Tx& tx, int limit, int offset,
+                                  const std::string& who = "");
 
 }  // namespace server::console

@@ -25,6 +25,7 @@ engine::Routine FlyGift::Flight(float t) {
       if (engine::GameObject* gift = flygift.get()) engine().Destroy(gift);
       co_return;
     }
+    nextFlightTime = engine().time() + t;
     co_await engine::seconds(t);
     if (engine::GameObject* gift = flygift.get()) {
       gift->SetActive(true);

@@ -26,6 +26,8 @@ class FlyGift : public engine::Cloneable<FlyGift> {
   int FlyAlltime = 60;
   // Flights shown so far (for diagnostics and tests).
   int flightsShown = 0;
+  // Game time at which the next flight starts (the task panel tells the player the wait).
+  double nextFlightTime = 0.0;
 
   void Receive();
   void WarthADGetReward();

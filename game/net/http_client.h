@@ -61,12 +61,16 @@ class HttpClient {
   double Progress(Id id) const;
   // Exchanges started and not yet reported or cancelled.
   std::size_t active() const { return transfers_.size(); }
+  // https addresses are checked against the system's certificate authorities; with a PEM file
+  // set here, against the authorities in that file instead (a server with its own authority).
+  void SetCaFile(std::string path) { ca_file_ = std::move(path); }
 
   // One exchange in flight (defined in the implementation).
   struct Transfer;
 
  private:
   void* multi_ = nullptr;
+  std::string ca_file_;
   Id next_id_ = 1;
   std::map<Id, std::unique_ptr<Transfer>> transfers_;
 };

@@ -1,5 +1,6 @@
 #include "game/rewards/ui_reward_hub.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/animation.h"
@@ -164,15 +165,12 @@ void UIManagerRewardHub::ShowClawMachinePanel() {
 
 FlyGiftInfo UIManagerRewardHub::FlyGift() const {
   FlyGiftInfo info;
-  engine::GameObject* panel = engine().Find("UICanvas/FlyGiftPanel");
-  if (panel == nullptr) return info;
+  auto* gift = engine().FindObjectOfType<game::FlyGift>(true);
+  if (gift == nullptr) return info;
   info.exists = true;
-  if (auto* gift = panel->GetComponentInChildren<game::FlyGift>(true)) {
-    info.FlyAlltime = gift->FlyAlltime;
-    info.onScreen = gift->flygift.get() != nullptr && gift->flygift->activeInHierarchy();
-    // The time to the next flight is kept inside the flight routine; without it no toast is due.
-    info.secondsToNext = info.FlyAlltime;
-  }
+  info.FlyAlltime = gift->FlyAlltime;
+  info.onScreen = gift->flygift.get() != nullptr && gift->flygift->activeInHierarchy();
+  info.secondsToNext = static_cast<int>(std::ceil(gift->nextFlightTime - engine().time() - 1e-6));
   return info;
 }
 

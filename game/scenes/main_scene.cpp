@@ -432,9 +432,21 @@ MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
   b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, "", {0.33f, 0.36f, 0.4f, 1.0f});
   // The bumper at the road's edge.
   GameObject* bumper =
-      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY}, "", kOrange)->gameObject();
+      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY - 120.0f}, "", kOrange)->gameObject();
   bumper->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
   bumper->AddComponent<Trigger>();
+  // Now and then a ball rolls along the road's edge into the bumper.
+  GameObject* ball =
+      &b.Img(bg, "yuan(Clone)", {40.0f, 40.0f}, {620.0f, kRoadY - 120.0f}, sprites::kBall, kOrange)
+           ->gameObject();
+  ball->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
+  engine::Sequence roll = engine::MakeSequence(*ball);
+  roll.AppendInterval(12.0f)
+      .Append(engine::DoLocalMoveX(*ball, -620.0f, 5.0f).SetEase(engine::Ease::Linear))
+      .AppendCallback([ball] {
+        ball->SetLocalPosition({620.0f, kRoadY - 120.0f, 0.0f});
+      })
+      .SetLoops(-1);
   return move;
 }
 

@@ -164,15 +164,20 @@ TEST(GuideWindow, TheFirstScreenIsDarkExceptARoundHoleAroundTheBuyButton) {
     buy = scene.hub->BuyBtn->gameObject().WorldRect();
   }
 
-  // A display of its own.
-  int display = 90 + ::getpid() % 50;
-  while (fs::exists("/tmp/.X11-unix/X" + std::to_string(display))) ++display;
-  const std::string name = ":" + std::to_string(display);
-  Child x({xvfb, name, "-screen", "0", "720x1280x24", "-nolisten", "tcp"}, {}, dir / "xvfb.log");
+  // A display of its own: Xvfb picks a free one and writes its number to the pipe.
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  Child x({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "720x1280x24", "-nolisten",
+           "tcp"},
+          {}, dir / "xvfb.log");
+  ::close(fds[1]);
   ASSERT_TRUE(x.started());
-  for (int i = 0; i < 100 && !fs::exists("/tmp/.X11-unix/X" + std::to_string(display)); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  std::string number;
+  char ch = 0;
+  while (::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+  ::close(fds[0]);
+  ASSERT_FALSE(number.empty()) << Slurp(dir / "xvfb.log");
+  const std::string name = ":" + number;
 
   const std::uint16_t port = FreePort();
   Child server({VX_SERVER, "--listen", "127.0.0.1:" + std::to_string(port), "--store",
@@ -221,7 +226,7 @@ TEST(GuideWindow, TheFirstScreenIsDarkExceptARoundHoleAroundTheBuyButton) {
   EXPECT_LT(top.outside, 80.0) << "the top of the screen";
   SDL_FreeSurface(s);
   std::error_code ignored;
-  if (!HasFailure() && std::getenv("VX_KEEP_SCREENSHOTS") == nullptr) fs::remove_all(dir, ignored);
+  if (!HasFailure() && std::getenv("VX_E2E_KEEP") == nullptr) fs::remove_all(dir, ignored);
 }
 
 }  // namespace

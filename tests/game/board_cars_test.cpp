@@ -364,6 +364,23 @@ TEST(Cars, AVideoSkippedLeavesTheAllCarsOfferOpenAndTheBoardAsItWas) {
   EXPECT_TRUE(world.hub().AllCarUPPanel.get()->activeSelf());
 }
 
+TEST(Cars, TheBumperStretchesWhenTheBallRollsIntoIt) {
+  MainWorld world;
+  world.Start();
+  engine::GameObject* bumper = world.Find("Background/Bumper");
+  engine::GameObject* ball = world.Find("Background/yuan(Clone)");
+  ASSERT_NE(bumper, nullptr);
+  ASSERT_NE(ball, nullptr);
+  float widest = 1.0f;
+  for (int i = 0; i < 400 && widest <= 1.0f; ++i) {
+    world.Frame();
+    widest = std::max(widest, bumper->localScale().x);
+  }
+  EXPECT_GT(widest, 1.2f);
+  world.Run(0.5);
+  EXPECT_FLOAT_EQ(bumper->localScale().x, 1.0f);
+}
+
 TEST(GiftBoxes, OpenIntoACarNearTheQuickBuyCar) {
   struct Case {
     int buyCarId;

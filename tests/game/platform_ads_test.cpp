@@ -10,6 +10,7 @@
 #include "engine/engine.h"
 #include "engine/settings.h"
 #include "game/platform/ad_mixer.h"
+#include "game/platform/ads_manager.h"
 #include "game/platform/sim_ad_network.h"
 
 namespace {
@@ -257,6 +258,39 @@ TEST(AdClickGuard, AClickOnAnAdvertScreenCountsAndTheShieldSurvivesARestart) {
   engine::Settings again(so);
   EXPECT_TRUE(again.HasKey("ShieldAdAdmob_Inter"));
   fs::remove(kept);
+}
+
+TEST(AdsManagerNetworks, TheSceneAdvertManagerAsksTheMixedNetworks) {
+  engine::FakeClock clock;
+  engine::EngineOptions o;
+  o.clock = &clock;
+  o.seed = 8;
+  o.log = [](std::string_view) {};
+  engine::Engine eng(std::move(o));
+  const fs::path file = fs::temp_directory_path() / "vx-ads-manager.json";
+  engine::Settings::Options so;
+  so.file = file;
+  so.log = [](std::string_view) {};
+  eng.EmplaceService<engine::Settings>(so);
+  auto* manager = eng.CreateObject("AdsManager")->AddComponent<game::AdsManager>();
+  game::InstallAdNetworks(eng);
+  for (int i = 0; i < 3; ++i) eng.Tick(1.0 / 60);
+  std::string outcome = "none";
+  manager->ShowVideoAd([&] { outcome = "finished"; }, [&] { outcome = "skipped"; },
+                       [&] { outcome = "failed"; });
+  eng.Tick(1.0 / 60);
+  auto* screen = eng.FindObjectOfType<game::AdScreen>();
+  ASSERT_NE(screen, nullptr) << "the video plays on an advert screen";
+  screen->CloseOrSkip();  // skipped at once
+  for (int i = 0; i < 3; ++i) eng.Tick(1.0 / 60);
+  EXPECT_EQ(outcome, "skipped");
+  manager->HideBannerAds();
+  eng.Tick(1.0 / 60);
+  EXPECT_EQ(eng.Find("AdBanner_Facebook"), nullptr);
+  manager->ShowBannerAds();
+  for (int i = 0; i < 3; ++i) eng.Tick(1.0 / 60);
+  EXPECT_NE(eng.Find("AdBanner_Facebook"), nullptr);
+  fs::remove(file);
 }
 
 TEST(AdBanner, FacebookFirstGoogleWhenFacebookFails) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -159,6 +160,48 @@ TEST(RewardsMainScene, TheTaskButtonOpensTasksWhereTheDayIsSignedAndItsTaskClaim
   EXPECT_FALSE(line->gameObject().activeInHierarchy());
   EXPECT_EQ(server.Gold(s.uid) - ledger, day1->singInfo.signReward + line->_Task.rewardNum);
   EXPECT_EQ(s.controller().Golds, gold + day1->singInfo.signReward + line->_Task.rewardNum);
+}
+
+// The line of a task on the open task panel.
+game::TaskEntry* LineOf(game::TaskManager& tasks, int taskId) {
+  for (engine::GameObject* o : tasks.TaskEntryParent->children()) {
+    auto* e = o->GetComponent<game::TaskEntry>();
+    if (e && o->activeSelf() && e->_Task.taskId == taskId) return e;
+  }
+  return nullptr;
+}
+
+TEST(RewardsMainScene, GoOnATaskLeavesTheTaskPanelForItsFeature) {
+  TestServer server;
+  Started s(server, "main-go");
+  auto open = [&] {
+    s.Tap(s.hub().TaskButton.get());
+    EXPECT_TRUE(s.Until([&] { return s.Panel("TaskPanel")->activeSelf(); })) << s.g.Why();
+    s.Run(0.2);
+    return s.In<game::TaskManager>("TaskPanel");
+  };
+  // The flying gift's task tells the time to the next gift.
+  game::TaskManager* tasks = open();
+  ASSERT_NE(tasks, nullptr);
+  s.Tap(&LineOf(*tasks, 6)->gameObject());
+  // The first gift flies 60 s after the start, a little over 2 s ago.
+  const std::string toast = s.Toast();
+  const std::string format = s.g.Text("FlyBoxTime");
+  const std::size_t at = format.find("{0}");
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_GT(toast.size(), format.size() - 3) << toast;
+  EXPECT_EQ(toast.substr(0, at), format.substr(0, at));
+  const int seconds = std::atoi(toast.c_str() + at);
+  EXPECT_GE(seconds, 55);
+  EXPECT_LE(seconds, 58);
+  EXPECT_FALSE(s.Panel("TaskPanel")->activeSelf());
+  s.Run(1.2);
+
+  // The wheel's task opens the wheel.
+  tasks = open();
+  s.Tap(&LineOf(*tasks, 2)->gameObject());
+  EXPECT_FALSE(s.Panel("TaskPanel")->activeSelf());
+  EXPECT_TRUE(s.Until([&] { return s.Panel("LuckyDrawPanel")->activeSelf(); })) << s.g.Why();
 }
 
 TEST(RewardsMainScene, TheWheelButtonOpensTheWheelWhichSpinsPaysAndCloses) {

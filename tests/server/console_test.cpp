@@ -87,8 +87,7 @@ class Browser {
 struct ConsoleFixture : ::testing::Test {
   TestServer server;
   console::Console console{server.service()};
-  console::ConsoleHttp http{
-      [this](const core::IncomingRequest& r) { return console.Handle(r); }};
+  console::ConsoleHttp http{[this](const core::IncomingRequest& r) { return console.Handle(r); }};
   std::uint16_t port = http.Start("127.0.0.1", 0);
 
   void SetUp() override {
@@ -115,8 +114,8 @@ struct ConsoleFixture : ::testing::Test {
   std::int64_t PendingCashout(Player& player) {
     player = server.StartUp();
     server.store().Transact([&](store::Tx& tx) {
-      core::Players(tx).SetAccount(player.uid, "acct-" + std::to_string(player.uid), "Tester",
-                                   "", "1");
+      core::Players(tx).SetAccount(player.uid, "acct-" + std::to_string(player.uid), "Tester", "",
+                                   "1");
     });
     server.Grant(player.uid, 25000);
     auto reply = server.Call(player, "/userCenter/exchange",
@@ -142,8 +141,9 @@ struct ConsoleFixture : ::testing::Test {
   }
   int RefundRows(std::int64_t uid) {
     return static_cast<int>(store::TransactValue(server.store(), [&](store::Tx& tx) {
-      return tx.QueryOne("SELECT COUNT(*) FROM ledger WHERE uid = ? AND reason = ?",
-                         {uid, std::string("exchange_refund")})
+      return tx
+          .QueryOne("SELECT COUNT(*) FROM ledger WHERE uid = ? AND reason = ?",
+                    {uid, std::string("exchange_refund")})
           ->Int(0);
     }));
   }
@@ -219,10 +219,10 @@ TEST_F(ConsoleFixture, FormsWithoutTheirCsrfTokenAreRefused) {
     std::string form;
     const char* what;
   };
-  for (const Case& c : {Case{"uid=" + uid + "&amount=5&reason=gift", "no token"},
-                        Case{"csrf=00112233445566778899aabbccddeeff&uid=" + uid +
-                                 "&amount=5&reason=gift",
-                             "another token"}}) {
+  for (const Case& c :
+       {Case{"uid=" + uid + "&amount=5&reason=gift", "no token"},
+        Case{"csrf=00112233445566778899aabbccddeeff&uid=" + uid + "&amount=5&reason=gift",
+             "another token"}}) {
     auto r = b.Post("/player/grant", c.form);
     EXPECT_EQ(r.status, 403) << c.what;
   }
@@ -286,9 +286,9 @@ TEST_F(ConsoleFixture, ApproveAndRefuseThroughTheLedger) {
   EXPECT_EQ(Cashout(refused).reason, "wrong account");
 
   // Reviewing either again changes nothing and says so.
-  for (auto [id, action] : {std::pair{approved, "/cashout/refuse"},
-                            std::pair{refused, "/cashout/refuse"},
-                            std::pair{refused, "/cashout/approve"}}) {
+  for (auto [id, action] :
+       {std::pair{approved, "/cashout/refuse"}, std::pair{refused, "/cashout/refuse"},
+        std::pair{refused, "/cashout/approve"}}) {
     auto again = b.Submit(action, "id=" + std::to_string(id) + "&reason=again");
     EXPECT_NE(again.Header("Location").find("note=already"), std::string::npos) << action;
     auto page = b.Get(again.Header("Location"));
@@ -344,8 +344,8 @@ TEST_F(ConsoleFixture, TwoOperatorsRacingForOneRequest) {
     b.join();
     const bool approve_won = approve.Header("Location").find("note=approved") != std::string::npos;
     const bool refuse_won = refuse.Header("Location").find("note=refused") != std::string::npos;
-    EXPECT_NE(approve_won, refuse_won) << approve.Header("Location") << " / "
-                                       << refuse.Header("Location");
+    EXPECT_NE(approve_won, refuse_won)
+        << approve.Header("Location") << " / " << refuse.Header("Location");
     // The loser is told.
     const HttpResult& loser = approve_won ? refuse : approve;
     EXPECT_NE(loser.Header("Location").find("note=already"), std::string::npos);
@@ -357,9 +357,10 @@ TEST_F(ConsoleFixture, TwoOperatorsRacingForOneRequest) {
   }
   // One audit row per request.
   const auto rows = AuditRows();
-  EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
-                          [](const auto& e) { return e.action == "approve" || e.action == "refuse"; }),
-            static_cast<long>(ids.size()));
+  EXPECT_EQ(
+      std::count_if(rows.begin(), rows.end(),
+                    [](const auto& e) { return e.action == "approve" || e.action == "refuse"; }),
+      static_cast<long>(ids.size()));
 }
 
 TEST_F(ConsoleFixture, PlayerPageSearchBanAndGrant) {
@@ -389,9 +390,8 @@ TEST_F(ConsoleFixture, PlayerPageSearchBanAndGrant) {
   EXPECT_EQ(server.Call(player, "/userCenter/exchangeLog", {{"languageCode", 1}}).code(), 9);
   EXPECT_NE(b.Get("/player?uid=" + uid).body.find("cheating"), std::string::npos);
   b.Submit("/player/unban", "uid=" + uid + "&reason=appeal+granted");
-  EXPECT_FALSE(store::TransactValue(server.store(), [&](store::Tx& tx) {
-                 return core::Players(tx).Find(player.uid)->banned;
-               }));
+  EXPECT_FALSE(store::TransactValue(
+      server.store(), [&](store::Tx& tx) { return core::Players(tx).Find(player.uid)->banned; }));
 
   // The ledger pages: 30 more grants make two pages.
   for (int i = 0; i < 30; ++i) server.Grant(player.uid, 1);
@@ -464,15 +464,16 @@ TEST_F(ConsoleFixture, CommandLineAdminWritesTheAuditLog) {
   const auto [status, text] = run({"audit"});
   EXPECT_EQ(status, 0);
   for (const char* expected :
-       {"dora (command line)  grant  player", "reason: sorry", "dora (command line)  refuse  cashout",
-        "operator (command line)  ban  player", "carl (console)  sign-in",
-        "operator (command line)  operator add  operator carl"}) {
+       {"dora (command line)  grant  player", "reason: sorry",
+        "dora (command line)  refuse  cashout", "operator (command line)  ban  player",
+        "carl (console)  sign-in", "operator (command line)  operator add  operator carl"}) {
     EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
   }
   // A refusal already made is not written again.
   const auto rows = AuditRows();
-  EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& e) { return e.action == "refuse"; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(rows.begin(), rows.end(), [](const auto& e) { return e.action == "refuse"; }),
+      1);
 }
 
 }  // namespace

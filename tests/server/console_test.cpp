@@ -250,7 +250,7 @@ TEST_F(ConsoleFixture, AReviewerSeesCashOutsOnly) {
            "/player?uid=" + uid, "/search?q=" + uid, "/figures", "/figures.json", "/audit"}) {
     EXPECT_EQ(b.Get(target).status, 403) << target;
   }
-  for (const std::string action : std::vector<std::string>{"/player/ban", "/player/grant"}) {
+  for (const std::string& action : std::vector<std::string>{"/player/ban", "/player/grant"}) {
     EXPECT_EQ(b.Submit(action, "uid=" + uid + "&amount=5&reason=x").status, 403) << action;
   }
   EXPECT_EQ(server.Gold(player.uid), 5000);

@@ -357,7 +357,12 @@ struct Console::Impl {
   }
 
   core::Reply SignInPage(Req& r, int status, std::string_view problem) {
-    const std::string pre = core::RandomHex(16);
+    // The form's token pairs with a cookie. A cookie already set is kept: the browser may load
+    // the page more than once (a favicon sent here, a second tab) and each form must still work.
+    std::string pre = r.cookies[std::string(kPreCookie)];
+    if (pre.size() != 32 || pre.find_first_not_of("0123456789abcdef") != std::string::npos) {
+      pre = core::RandomHex(16);
+    }
     std::ostringstream o;
     if (!problem.empty()) o << "<p id=\"problem\" class=\"notice warn\">" << Esc(problem) << "</p>";
     o << "<form method=\"post\" action=\"/signin\" class=\"card signin\">"
@@ -934,7 +939,7 @@ struct Console::Impl {
       store().Transact([&](store::Tx& tx) { r.session = FindSession(tx, cookie->second, r.now); });
     }
     if (!r.session) {
-      if (post || r.path == "/figures.json") {
+      if (post || r.path == "/figures.json" || r.path == "/favicon.ico") {
         return Html(
             r, 401,
             Page(r, r.T("signin"), "<p><a href=\"/signin\">" + Esc(r.T("signin")) + "</a></p>"));

@@ -848,6 +848,16 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
                                      {210.0f, -420.0f}, sprites::kVideoButton, kPurple);
   Build::Label(&merge->DoubleReceiveButton.get()->gameObject(), "Label", {360.0f, 130.0f}, {}, 40,
                kWhite, "", true);
+  // Its own close button takes the shared close button's step (armed for this panel when it
+  // opens): the level-up is given up, the panel closes.
+  engine::Button* close =
+      b.Btn(box, "CloseButton", {90.0f, 90.0f}, {425.0f, 545.0f}, sprites::kCloseButton, kRed);
+  UIManager* hubRef = &hub;
+  close->onClick.AddListener([hubRef] {
+    if (engine::Button* shared = hubRef->CloseUIPanelBtn.get()) {
+      shared->onClick.Invoke([hubRef](std::string_view m) { hubRef->engine().Log(m); });
+    }
+  });
   AddClips(panel, {{"MergeUpgrade2", PopIn}, {"MergeEffectsClose", PopOut}});
   hub.mergeUpgradePanel = merge;
 }

@@ -242,6 +242,11 @@ TEST(Cars, AMergeToANewLevelOpensTheLevelUpPanelAndPutsTheCarOnTheRoad) {
   EXPECT_EQ(world.controller().CarModelParent.get()->GetChild(0)->name(), "5");
   // The level is not raised before a claim.
   EXPECT_EQ(world.controller().UnclockedMaxIndex, 3);
+  // Closing the panel without a claim gives the level-up up.
+  world.Tap(world.Find("UICanvas/MergeUpgradePanel/Box/CloseButton"));
+  EXPECT_FALSE(panel->gameObject().activeSelf());
+  EXPECT_EQ(world.controller().UnclockedMaxIndex, 3);
+  EXPECT_FALSE(world.hub().UIPanelActive());
 }
 
 TEST(Cars, AnOrdinaryMergeRollsForABoxAndInheritsTheRoad) {

@@ -98,6 +98,16 @@ int main(int argc, char** argv) {
                  "the store, sqlite:PATH (default: a file in the user's "
                  "data directory)");
   app.add_option("--config", config_path, "a TOML configuration file");
+  std::string web_folder;
+  std::vector<std::string> allowed_origins;
+  app.add_option("--web", web_folder,
+                 "serve the browser game built in DIR (make web) on the same address")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--allow-origin", allowed_origins,
+                 "an origin (https://host[:port]) whose pages may call the game's paths; "
+                 "repeat for more")
+      ->type_name("ORIGIN");
   app.add_flag("--print-default-config", print_config,
                "print the full configuration with its defaults and exit");
   CLI11_PARSE(app, argc, argv);
@@ -133,6 +143,10 @@ int main(int argc, char** argv) {
                            ? "sign-in proofs are signed with the secret kept in the store"
                            : "sign-in proofs are signed with identity.secret");
     server::http::HttpServer http(service, service.config().server);
+    if (!web_folder.empty() || !allowed_origins.empty()) {
+      http.SetWebFront(std::make_shared<server::http::WebFront>(
+          server::http::WebFrontOptions{web_folder, allowed_origins}));
+    }
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
     service.log().info("listening on {}:{} with store {}", host, bound, url);
     // The line a supervising program (or a test) waits for.

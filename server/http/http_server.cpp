@@ -61,6 +61,8 @@ struct HttpServer::Impl {
   core::Service& service;
   core::ServerSettings settings;
   Limits limits;
+  // The page's files and cross-origin answers (SetWebFront); none by default.
+  std::shared_ptr<const WebFront> web;
   // Open connections, in total and per remote address. Declared before the I/O context: the
   // sessions its pending handlers still hold give their slots back when it is destroyed.
   std::mutex slots_mutex;
@@ -237,7 +239,12 @@ struct HttpServer::Impl {
                   head](bool hashing) {
         core::Reply reply;
         try {
-          reply = self->server_.service.Handle(*incoming);
+          const WebFront* web = self->server_.web.get();
+          std::optional<core::Reply> early;
+          if (web != nullptr) early = web->Preflight(*incoming);
+          if (web != nullptr && !early) early = web->Serve(*incoming);
+          reply = early ? std::move(*early) : self->server_.service.Handle(*incoming);
+          if (web != nullptr) web->AddCorsHeaders(*incoming, reply);
         } catch (const std::exception&) {
           reply.status = 500;
           reply.content_type = "text/plain; charset=utf-8";
@@ -370,6 +377,10 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(core::Service& service, const core::ServerSettings& settings)
     : impl_(std::make_unique<Impl>(service, settings)) {}
+
+void HttpServer::SetWebFront(std::shared_ptr<const WebFront> web) {
+  impl_->web = std::move(web);
+}
 
 HttpServer::~HttpServer() {
   Stop();

@@ -475,8 +475,9 @@ int main(int argc, char** argv) {
     platform.screenHeight = 1920;
   }
   g.fonts = std::make_unique<engine::sdl::FontCache>(font_files);
-  engine::sdl::Renderer renderer(sdl_renderer, *g.fonts,
-                                 [log](std::string_view line) { log->Line(line); });
+  auto renderer_owned = std::make_unique<engine::sdl::Renderer>(
+      sdl_renderer, *g.fonts, [log](std::string_view line) { log->Line(line); });
+  engine::sdl::Renderer& renderer = *renderer_owned;
   if (windowed) {
     engine::Audio::Install(eng, std::make_unique<engine::sdl::MixerAudio>(
                                     [log](std::string_view l) { log->Line(l); }));
@@ -551,7 +552,12 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   log->Line("velotrix stopped");
+  // Everything made with SDL goes before SDL itself: the game (its audio), the textures, the
+  // window or the off-screen canvas, the fonts.
   g.engine.reset();
+  renderer_owned.reset();
+  window.reset();
+  offscreen.reset();
   g.fonts.reset();
   TTF_Quit();
   IMG_Quit();

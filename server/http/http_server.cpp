@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -93,8 +94,22 @@ struct HttpServer::Impl {
   std::mutex sessions_mutex;
   std::set<std::shared_ptr<SessionBase>> sessions;
 
+  std::set<std::string, std::less<>> trusted;  // balancers whose X-Forwarded-For counts
+
   Impl(core::Service& s, const core::ServerSettings& st)
-      : service(s), settings(st), limits(LimitsFor(st)) {}
+      : service(s), settings(st), limits(LimitsFor(st)) {
+    std::string_view list = settings.trusted_proxies;
+    while (!list.empty()) {
+      const auto comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      beast::error_code ec;
+      const auto address = asio::ip::make_address(std::string(item), ec);
+      if (!ec) trusted.insert(address.to_string());
+    }
+  }
 
   // Takes a connection slot for `address`, or refuses: beyond the per-address limit, beyond
   // the total, and (in the last `reserve` slots) for an address that already holds one, so
@@ -227,7 +242,7 @@ struct HttpServer::Impl {
                                        std::string(field.value()));
       }
       incoming->body = std::move(message.body());
-      incoming->peer = peer_;
+      incoming->peer = server_.ClientAddress(peer_, std::string(message["X-Forwarded-For"]));
       const unsigned version = message.version();
       const bool keep_alive = message.keep_alive();
       const bool head = message.method() == bhttp::verb::head;
@@ -328,6 +343,20 @@ struct HttpServer::Impl {
     std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
     std::string peer_;
   };
+
+  // The client's address: the connection's own, or for a trusted balancer the last address it
+  // appended to "X-Forwarded-For" (the ones before it came from the client and prove nothing).
+  std::string ClientAddress(const std::string& peer, std::string_view forwarded) const {
+    if (forwarded.empty() || !trusted.count(peer)) return peer;
+    const auto comma = forwarded.rfind(',');
+    std::string_view last =
+        comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(std::string(last), ec);
+    return ec ? peer : address.to_string();
+  }
 
   void RequestDone() {
     std::lock_guard lock(flight_mutex);

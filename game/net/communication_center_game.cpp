@@ -225,7 +225,10 @@ void CommunicationCenter::UseSpeedEventToServer(std::string uuid, int type) {
          if (a.code == 1) {
            UseSpeedEventToServerState = CommunicateState::Passed;
          } else if (a.code == 0) {
+           // A refusal (no speed-ups left, not enough gold): no retry can change it, so the
+           // state settles and the waiting speed-up gives up instead of waiting for ever.
            ShowPlainMessage(a.msg);
+           UseSpeedEventToServerState = CommunicateState::NotPassed;
          } else {
            ShowRetryMessage(a.msg, retry);
          }

@@ -312,6 +312,33 @@ TEST(BoardOnServer, SpeedUpsUseTheServersAllowanceAndCountDown) {
   EXPECT_EQ(b.g.store().speedInfo->useCount, info.allCount - c.SpeedUPTimes);
 }
 
+// A speed-up the server refuses (code 0: not enough gold) shows its message and starts nothing;
+// the refused attempt must not wake up with the next accepted one and apply a second speed-up.
+TEST(BoardOnServer, ARefusedSpeedUpShowsTheMessageAndNeverStartsLater) {
+  TestServer server;
+  Board b(server);
+  const auto info = *b.g.store().speedInfo;
+  game::Controller& c = b.controller();
+  ASSERT_LT(server.Gold(b.uid), info.coin);
+  const int times = c.SpeedUPTimes;
+  const std::int64_t golds = c.Golds;
+
+  b.Tap(b.hub().SpeedUPButton.get());
+  b.Tap(b.hub().Buy_SpeedUPButton.get());
+  ASSERT_TRUE(b.Until([&] { return b.g.reminder->shown(); })) << b.g.Why();
+  b.Run(1.0);
+  EXPECT_FALSE(static_cast<bool>(c.is_SpeedUP));
+  EXPECT_EQ(c.SpeedUPTimes, times);
+  EXPECT_EQ(c.Golds, golds);
+  b.g.reminder->OK();
+
+  b.Tap(b.hub().watchVideo_SpeedUPButton.get());
+  ASSERT_TRUE(b.Until([&] { return static_cast<bool>(c.is_SpeedUP); })) << b.g.Why();
+  EXPECT_EQ(c.SpeedUpingTime, info.videoTime);
+  EXPECT_EQ(c.SpeedUPTimes, times - 1);
+  EXPECT_EQ(c.Golds, golds);
+}
+
 TEST(BoardOnServer, OfflineRevenueIsOfferedOnTheNextStartAndDoubledAfterAVideo) {
   TestServer server;
   std::int64_t uid = 0;

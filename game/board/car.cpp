@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/animation.h"
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/scene_helpers.h"
@@ -14,6 +15,7 @@
 #include "game/core/user_data.h"
 #include "game/ui/guide_manager.h"
 #include "game/ui/music_manager.h"
+#include "game/ui/sound_names.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
@@ -153,8 +155,11 @@ engine::Routine Car::GetEarn(int time) {
 }
 
 void Car::EarnAni(const BigNum& allEarnings) {
-  MusicManager& music = MusicManager::Instance(engine());
-  if (!music.soundMuted) music.playEarnCoinSound();
+  // The coin sound plays on a player of the car's own, outside the ring of effect players,
+  // so twelve earning cars never cut off the other sounds.
+  if (!MusicManager::Instance(engine()).soundMuted) {
+    engine::Audio::Of(engine()).PlayDetached(sounds::Path(sounds::EarnCoin), 0.3f);
+  }
   ParkingSpace* space = parkingSpace.get();
   if (CoinsTextAni && space != nullptr) {
     if (engine::GameObject* panel = engine().Find("UICanvas/CoinsTextAniPanel")) {

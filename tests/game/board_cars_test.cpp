@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/audio.h"
+#include "engine/resources.h"
 #include "game/board/all_car_up_level.h"
 #include "game/board/gift_box.h"
 #include "game/board/merge_upgrade_panel.h"
@@ -426,6 +428,30 @@ TEST(GiftBoxes, ASavedBoxOpensItself3SecondsAfterLoadingUnlessAPanelIsOpen) {
       EXPECT_TRUE(world.Space(4)->hasBox());
     }
   }
+}
+
+// A car's coin sound plays on a player of its own: twelve earning cars never cut off what the
+// ring of effect players plays (the rain's loop among them).
+TEST(Cars, CoinSoundsPlayOutsideTheRing) {
+  MainWorld w;
+  engine::Sound sound;
+  sound.name = "EarnCoin";
+  sound.file = "EarnCoin.wav";
+  w.eng->Service<engine::Resources>().Register("Sounds/EarnCoin", sound);
+  auto recorder = std::make_unique<engine::HeadlessAudio>();
+  const engine::HeadlessAudio* audio = recorder.get();
+  engine::Audio::Install(*w.eng, std::move(recorder));
+  w.Start();
+  for (int i = 0; i < 12; ++i) w.Put(0, i);
+  w.Run(4.2);
+  int coinSounds = 0;
+  for (const auto& e : audio->events()) {
+    if (e.kind != engine::HeadlessAudio::Event::Kind::Sound || e.path != "Sounds/EarnCoin")
+      continue;
+    ++coinSounds;
+    EXPECT_EQ(e.player, engine::AudioBackend::kDetachedPlayer);
+  }
+  EXPECT_EQ(coinSounds, 12);
 }
 
 }  // namespace

@@ -667,12 +667,16 @@ void BuildBuyRow(GameObject* canvas, UIManager& hub, const Build& b) {
   hub.SpeedUPing = running;
 }
 
+// The bottom bar sits above the 80 px banner advert along the bottom edge, so the banner
+// never covers the buttons' captions.
+constexpr float kBottomBarY = -815.0f;
+
 void BuildBottomBar(GameObject* canvas, UIManager& hub, const Build& b) {
-  GameObject* bar =
-      b.Img(canvas, "Panel", {1080.0f, 200.0f}, {0.0f, -860.0f}, sprites::kBottomBar, kNavy, true)
-          ->gameObject()
-          .weak()
-          .get();
+  GameObject* bar = b.Img(canvas, "Panel", {1080.0f, 200.0f}, {0.0f, kBottomBarY},
+                          sprites::kBottomBar, kNavy, true)
+                        ->gameObject()
+                        .weak()
+                        .get();
   hub._4sStoreBtn =
       b.IconButton(bar, "_4sStoreBtn", {-420.0f, 15.0f}, sprites::kShopButton, kOrange, "Shop");
   hub.TaskButton =
@@ -1017,7 +1021,7 @@ void BuildEffects(GameObject* canvas, UIManager& hub, const Build& b) {
              }}});
   hub.LuckyBoxSpawnCar = reveal;
 
-  GameObject* flyBox = b.Img(canvas, "LuckyDrawFlyBox", {100.0f, 100.0f}, {0.0f, -860.0f},
+  GameObject* flyBox = b.Img(canvas, "LuckyDrawFlyBox", {100.0f, 100.0f}, {0.0f, kBottomBarY},
                              sprites::kRedLuckBox, kRed)
                            ->gameObject()
                            .weak()

@@ -4,7 +4,7 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test run server art-sheet bench format format-check clean
+.PHONY: all setup configure build test run server art-sheet bench bench-server format format-check clean
 
 all: build
 
@@ -35,6 +35,13 @@ art-sheet: configure
 bench:
 	@$(MAKE) --no-print-directory PRESET=release build
 	@./scripts/run-bench build/release
+
+# The server under the game's requests beside nginx and raw SQLite, as one table.
+bench-server:
+	@./scripts/setup-bench
+	@$(MAKE) --no-print-directory PRESET=release configure
+	@cmake --build build/release -j $(JOBS) --target velotrix-server server-bench
+	@./scripts/run-bench-server build/release
 
 # The libFuzzer targets under fuzz/, each for FUZZ_SECONDS, FUZZ_JOBS at a time (clang; the
 # packages it needs are installed only for this target).

@@ -167,10 +167,10 @@ core::Answer AppsflyerInstall(core::Context& ctx) {
 }  // namespace
 
 void RegisterGameHandlers(core::Router& router) {
-  router.Add("/velotrixGame/userGameInfo", UserGameInfo, core::kPlayerRoute);
+  router.Add("/velotrixGame/userGameInfo", UserGameInfo, core::kPlayerReadRoute);
   router.Add("/velotrixGame/saveGameInfo", SaveGameInfo, core::kPlayerRoute);
   router.Add("/velotrixGame/updateLevel", UpdateLevel, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/userSpeedInfo", UserSpeedInfo, core::kPlayerRoute);
+  router.Add("/velotrixReward/userSpeedInfo", UserSpeedInfo, core::kPlayerReadRoute);
   router.Add("/velotrixReward/userSpeed", UseSpeed, core::kOncePerUuidRoute);
   router.Add("/velotrixReward/boxInfo", BoxInfo, core::kOncePerUuidRoute);
   router.Add("/velotrixReward/boxReward", BoxReward, core::kOncePerUuidRoute);

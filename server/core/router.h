@@ -111,12 +111,17 @@ struct RouteOptions {
   // The request must carry a GUID "uuid"; a repeat with the same request gets the first
   // answer again and changes nothing, a repeat with a different request is refused.
   bool idempotent = false;
+  // The handler only reads: the request runs in a read transaction beside the writes instead
+  // of waiting in the write queue. A statement that writes fails the request.
+  bool read_only = false;
 };
 
 // The three kinds of route the handlers register.
 inline constexpr RouteOptions kPlayerRoute{.needs_player = true, .idempotent = false};
 inline constexpr RouteOptions kOncePerUuidRoute{.needs_player = true, .idempotent = true};
 inline constexpr RouteOptions kOpenRoute{.needs_player = false, .idempotent = false};
+inline constexpr RouteOptions kPlayerReadRoute{
+    .needs_player = true, .idempotent = false, .read_only = true};
 
 struct Route {
   std::string path;

@@ -420,7 +420,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   std::string answer_text;
   enum class Outcome { kAnswer, kConflict } outcome = Outcome::kAnswer;
   try {
-    store_->Transact([&](store::Tx& tx) {
+    const std::function<void(store::Tx&)> work = [&](store::Tx& tx) {
       if (uid != 0) {
         const auto check =
             CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
@@ -463,7 +463,12 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
             "VALUES (?, ?, ?, ?, ?, ?)",
             {I(uid), uuid, route.path, fingerprint, answer_text, I(now_ms / 1000)});
       }
-    });
+    };
+    if (route.options.read_only) {
+      store_->Read(work);
+    } else {
+      store_->Transact(work);
+    }
   } catch (const Undo&) {
   } catch (const BadInput& e) {
     return Plain(400, e.what());

@@ -4,7 +4,7 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test run server art-sheet bench bench-server format format-check clean
+.PHONY: all setup configure build test run server art-sheet bench bench-server fuzz format format-check clean
 
 all: build
 

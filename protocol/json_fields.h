@@ -92,16 +92,18 @@ bool ToInteger(const J& v, std::int64_t& out) {
 
 }  // namespace detail
 
-// The deepest nesting of arrays and objects accepted in a JSON text that comes from outside.
-// The parser itself copes with any depth, but copying, comparing or writing a value recurses
-// once per level, so a text of a few hundred kilobytes of brackets would exhaust the stack.
-// No record of the protocol comes close to this.
-inline constexpr int kMaxNesting = 64;
+// The deepest nesting of arrays and objects accepted in a JSON text that comes from outside,
+// by the game and by the server alike. The parser itself copes with any depth, but copying,
+// comparing or writing a value recurses once per level, so a text of a few hundred kilobytes
+// of brackets would exhaust the stack. No record of the protocol comes close to this.
+inline constexpr int kMaxNesting = 32;
 
-// True when no array or object in the JSON text `text` lies more than `maxDepth` levels deep.
-// Brackets inside strings do not count; the text need not be valid JSON.
-inline bool NestingWithin(std::string_view text, int maxDepth = kMaxNesting) {
+// The deepest nesting of arrays and objects in the JSON text `text`; brackets inside strings
+// do not count and the text need not be valid JSON. The scan stops as soon as the depth
+// exceeds `stopAbove` (returning that depth).
+inline int JsonDepth(std::string_view text, int stopAbove = std::numeric_limits<int>::max()) {
   int depth = 0;
+  int deepest = 0;
   bool inString = false;
   bool escaped = false;
   for (const char c : text) {
@@ -116,12 +118,20 @@ inline bool NestingWithin(std::string_view text, int maxDepth = kMaxNesting) {
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
+      if (++depth > deepest) {
+        deepest = depth;
+        if (deepest > stopAbove) return deepest;
+      }
     } else if (c == ']' || c == '}') {
       --depth;
     }
   }
-  return true;
+  return deepest;
+}
+
+// True when no array or object in the JSON text `text` lies more than `maxDepth` levels deep.
+inline bool NestingWithin(std::string_view text, int maxDepth = kMaxNesting) {
+  return JsonDepth(text, maxDepth) <= maxDepth;
 }
 
 // The member `name` of `object`: the exact name first, then any letter case. Null when

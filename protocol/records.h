@@ -3,8 +3,8 @@
 // writing rules: names matched ignoring letter case, unknown members ignored, missing ones
 // left at their initial values, integers also accepted as numeric strings).
 //
-// The player record and the board and shop texts belong to the game core and are carried
-// here as raw JSON where an answer holds them.
+// The player record and the board and shop texts are records of their own
+// (protocol/game_records.h); an answer carries them here as raw JSON.
 #pragma once
 
 #include <cstdint>

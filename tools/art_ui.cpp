@@ -268,20 +268,47 @@ void Hand(cairo_t* cr, int w, int h) {
   cairo_save(cr);
   cairo_scale(cr, s, s);
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // Index finger pointing up-left, palm below.
-  RoundedRect(cr, 30, 6, 18, 52, 9);
-  RoundedRect(cr, 30, 40, 48, 46, 16);
-  RoundedRect(cr, 46, 36, 14, 26, 7);
-  RoundedRect(cr, 58, 40, 14, 24, 7);
-  RoundedRect(cr, 14, 50, 22, 14, 7);
-  SetColor(cr, Rgb{1.0, 0.86, 0.72});
-  cairo_fill_preserve(cr);
+  // A pointing hand: the index finger up, three curled fingers, the thumb, a cuff.
+  cairo_new_path(cr);
+  RoundedRect(cr, 34, 4, 17, 56, 8.5);   // index finger
+  RoundedRect(cr, 49, 34, 15, 28, 7.5);  // middle
+  RoundedRect(cr, 62, 38, 14, 26, 7);    // ring
+  RoundedRect(cr, 74, 43, 12, 22, 6);    // little
+  RoundedRect(cr, 30, 46, 56, 38, 14);   // palm
+  cairo_move_to(cr, 34, 64);             // thumb
+  cairo_curve_to(cr, 22, 60, 12, 52, 16, 46);
+  cairo_curve_to(cr, 20, 40, 30, 48, 38, 54);
+  cairo_close_path(cr);
+  cairo_pattern_t* skin = cairo_pattern_create_linear(0, 0, 100, 0);
+  cairo_pattern_add_color_stop_rgb(skin, 0, 1.0, 0.90, 0.78);
+  cairo_pattern_add_color_stop_rgb(skin, 1, 0.96, 0.78, 0.62);
+  // The outline first, the skin over it: only the hand's outer edge keeps a line.
   SetColor(cr, Rgb{0.45, 0.28, 0.18});
-  cairo_set_line_width(cr, 3);
-  cairo_stroke(cr);
-  RoundedRect(cr, 36, 84, 38, 12, 4);
-  SetColor(cr, Rgb{0.25, 0.55, 0.95});
+  cairo_set_line_width(cr, 5);
+  cairo_stroke_preserve(cr);
+  cairo_set_source(cr, skin);
+  cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
   cairo_fill(cr);
+  cairo_pattern_destroy(skin);
+  // The creases between the curled fingers.
+  SetColor(cr, Rgb{0.75, 0.5, 0.38});
+  cairo_set_line_width(cr, 1.5);
+  for (double x : {50.5, 63.0, 75.0}) {
+    cairo_move_to(cr, x, 44);
+    cairo_line_to(cr, x, 58);
+  }
+  cairo_stroke(cr);
+  // The nail.
+  RoundedRect(cr, 37.5, 7, 10, 10, 4);
+  SetColor(cr, Rgb{1.0, 0.95, 0.92});
+  cairo_fill(cr);
+  // The cuff.
+  RoundedRect(cr, 34, 82, 48, 14, 5);
+  SetColor(cr, Rgb{0.25, 0.55, 0.95});
+  cairo_fill_preserve(cr);
+  SetColor(cr, Rgb{0.1, 0.3, 0.6});
+  cairo_set_line_width(cr, 2);
+  cairo_stroke(cr);
   cairo_restore(cr);
 }
 
@@ -425,6 +452,73 @@ void Glyph(cairo_t* cr, const std::string& n, double cx, double cy, double r) {
     cairo_fill(cr);
     RoundedRect(cr, cx - r * 0.6, cy - r * 0.6, r * 1.2, r * 0.2, r * 0.08);
     cairo_fill(cr);
+    return;
+  }
+  if (Has(n, "setting") || Has(n, "gear")) {
+    const int teeth = 8;
+    for (int i = 0; i < teeth * 2; ++i) {
+      const double a = M_PI * i / teeth;
+      const double rr = i % 2 == 0 ? r * 0.82 : r * 0.62;
+      const double a2 = a + M_PI / teeth;
+      if (i == 0) cairo_move_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+      cairo_line_to(cr, cx + std::cos(a) * rr, cy + std::sin(a) * rr);
+      cairo_line_to(cr, cx + std::cos(a2) * rr, cy + std::sin(a2) * rr);
+    }
+    cairo_close_path(cr);
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_fill(cr);
+    cairo_arc(cr, cx, cy, r * 0.28, 0, 2 * M_PI);
+    SetColor(cr, Rgb{0.45, 0.3, 0.6});
+    cairo_fill(cr);
+    return;
+  }
+  if (Has(n, "invite") || Has(n, "notice") || Has(n, "mail")) {
+    RoundedRect(cr, cx - r * 0.75, cy - r * 0.5, r * 1.5, r, r * 0.12);
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_fill(cr);
+    cairo_move_to(cr, cx - r * 0.72, cy - r * 0.45);
+    cairo_line_to(cr, cx, cy + r * 0.1);
+    cairo_line_to(cr, cx + r * 0.72, cy - r * 0.45);
+    SetColor(cr, Rgb{0.35, 0.45, 0.75});
+    cairo_set_line_width(cr, r * 0.12);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+    return;
+  }
+  if (Has(n, "personal") || Has(n, "person") || Has(n, "account") || Has(n, "head")) {
+    cairo_arc(cr, cx, cy - r * 0.3, r * 0.32, 0, 2 * M_PI);
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_fill(cr);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy + r * 0.55);
+    cairo_scale(cr, r * 0.62, r * 0.45);
+    cairo_arc(cr, 0, 0, 1, M_PI, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    return;
+  }
+  if (Has(n, "wallet") || Has(n, "purse")) {
+    RoundedRect(cr, cx - r * 0.75, cy - r * 0.5, r * 1.5, r * 1.05, r * 0.15);
+    SetColor(cr, Rgb{0.55, 0.32, 0.15});
+    cairo_fill(cr);
+    RoundedRect(cr, cx + r * 0.2, cy - r * 0.12, r * 0.6, r * 0.34, r * 0.1);
+    SetColor(cr, Rgb{1.0, 0.8, 0.3});
+    cairo_fill(cr);
+    return;
+  }
+  if (Has(n, "signin") || Has(n, "calendar") || Has(n, "sign")) {
+    RoundedRect(cr, cx - r * 0.7, cy - r * 0.6, r * 1.4, r * 1.3, r * 0.12);
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_fill(cr);
+    cairo_rectangle(cr, cx - r * 0.7, cy - r * 0.6, r * 1.4, r * 0.35);
+    SetColor(cr, Rgb{0.9, 0.25, 0.25});
+    cairo_fill(cr);
+    CenteredText(cr, "7", cx, cy + r * 0.2, r * 0.7, true, Rgb{0.2, 0.2, 0.3}, Rgb{}, 0);
+    return;
+  }
+  if (Has(n, "conversion") || Has(n, "cash") || Has(n, "money")) {
+    CenteredText(cr, "$", cx, cy, r * 1.3, true, Rgb{1, 1, 1}, Rgb{0.1, 0.4, 0.1}, r * 0.1);
     return;
   }
   std::string letter = "?";

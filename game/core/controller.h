@@ -22,6 +22,7 @@
 #include "engine/weak.h"
 #include "game/core/bignum_bridge.h"
 #include "game/core/economy.h"
+#include "protocol/requests.h"
 
 namespace game {
 
@@ -29,16 +30,9 @@ class Car;
 class GiftBox;
 class ParkingSpace;
 
-// What one save of the game sends to the server.
-struct GameSaveRequest {
-  std::string gameInfo;
-  std::optional<std::string> goodsInfo;  // absent when there is no shop list
-  int useCarId = -1;
-  std::string coin;
-  std::string earningsSpeed;
-  int speedCountDown = 0;
-  int boxNum = 0;
-};
+// What one save of the game sends to the server: the protocol's save request (its "uid" is
+// filled by the request centre).
+using GameSaveRequest = protocol::SaveGameInfoRequest;
 
 // The channel through which the controller's saves reach the server, kept in the engine's
 // registry. Without an installed `send` a save goes to the scene's CommunicationCenter; with

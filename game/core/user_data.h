@@ -50,9 +50,9 @@ class UserData {
   engine::ProtectedString InitBuyCarCoins = "100";
   std::string InitCarEarnCoins = "3";
   // Two equal cars merge only while their index is below this value.
-  int MaxCarNum = 87;
+  int MaxCarNum = protocol::kMaxCarIndex;
   // Parking spaces created when the board is built.
-  engine::ProtectedInt SpaceNum = 12;
+  engine::ProtectedInt SpaceNum = protocol::kParkingSpaces;
   int isNewUser = 0;
   // Flying gifts the player may still collect in this run.
   int boxNum = 0;

@@ -121,12 +121,27 @@ void CommunicationCenter::GetUserGameInfoEventToServer() {
          }
          if (!so.error.empty()) engine().Log("gameInfo: " + so.error);
          if (!list.error.empty()) engine().Log("goodsInfo: " + list.error);
+         // A purchase level beyond the server's own limit cannot come from a real save; the
+         // shop list is then kept as it was (the prices would not fit in memory).
+         bool keepShop = false;
+         if (list.value) {
+           for (std::size_t i = 0; i < list.value->size() && !keepShop; ++i) {
+             const int level = (*list.value)[i].level;
+             if (level > protocol::kMaxShopLevel) {
+               engine().Log("goodsInfo: entry " + std::to_string(i) + " has the level " +
+                            std::to_string(level) + ", above the limit " +
+                            std::to_string(protocol::kMaxShopLevel) +
+                            "; the shop list is kept as it was");
+               keepShop = true;
+             }
+           }
+         }
 
          UserData& store = UserData::Of(engine());
          store.MergeNextReward = nextReward;
          store.boxRewardTime = boxReward;
          store.SetSO(std::move(so.value));
-         store.SSCO().listStoreCar = std::move(list.value);
+         if (!keepShop) store.SSCO().listStoreCar = std::move(list.value);
          GetUserGameInfoEventToServerState = CommunicateState::Passed;
        }});
 }

@@ -11,6 +11,7 @@
 #include "game/net/reminder.h"
 #include "game/net/timeout_timer.h"
 #include "protocol/aes_encryption.h"
+#include "protocol/guid.h"
 #include "protocol/network_url.h"
 #include "protocol/requests.h"
 
@@ -290,17 +291,12 @@ void RequestFrameHost::ShowUpdatePrompt(const std::string& text, const std::stri
   SetTitle(MessageTitle::Sorry);
 }
 
-std::string NewGuid(engine::Engine& engine) {
-  std::uint64_t hi = engine.random().NextU64();
-  std::uint64_t lo = engine.random().NextU64();
-  hi = (hi & 0xffffffffffff0fffULL) | 0x0000000000004000ULL;  // version 4
-  lo = (lo & 0x3fffffffffffffffULL) | 0x8000000000000000ULL;  // RFC 4122 variant
-  char text[37];
-  std::snprintf(text, sizeof text, "%08x-%04x-%04x-%04x-%012llx", static_cast<unsigned>(hi >> 32),
-                static_cast<unsigned>((hi >> 16) & 0xffff), static_cast<unsigned>(hi & 0xffff),
-                static_cast<unsigned>(lo >> 48),
-                static_cast<unsigned long long>(lo & 0xffffffffffffULL));
-  return text;
+std::string NewGuid() {
+  return protocol::NewGuid();
+}
+
+std::string NewGuid(engine::Engine&) {
+  return protocol::NewGuid();
 }
 
 }  // namespace game

@@ -141,7 +141,9 @@ class RequestFrameHost : public engine::SceneSingleton<CommunicationCenter> {
 };
 
 // A new random request identifier in the standard 36-character form (version 4), drawn from
-// the engine's generator.
+// the system's secure random source (protocol/guid.h), never from the engine's seeded
+// generator: identifiers of different players and runs must not repeat.
+std::string NewGuid();
 std::string NewGuid(engine::Engine& engine);
 
 }  // namespace game

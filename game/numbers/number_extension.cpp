@@ -1,32 +1,51 @@
 #include "game/numbers/number_extension.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
-#include <system_error>
+#include <type_traits>
 
 namespace game {
 namespace {
 
-[[noreturn]] void ThrowNotInteger(std::string_view text) {
+void Report(const NumberExtension::Log& log, const std::string& line) {
+  if (log) {
+    log(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+// "0", after reporting the text that is not a decimal integer.
+std::string NotInteger(std::string_view text, const NumberExtension::Log& log) {
   constexpr std::size_t kShown = 40;
   std::string shown(text.substr(0, kShown));
   if (text.size() > kShown) shown += "...";
-  throw std::invalid_argument("not a decimal integer: \"" + shown + "\"");
+  Report(log, "short form: not a decimal integer: \"" + shown + "\"; shown as 0");
+  return "0";
 }
 
-// Shortest round-trip text of a floating value ("12.5", "0.1").
+// Shortest text of a floating value that reads back as the same value ("12.5", "0.1").
 template <typename T>
 std::string ShortestText(T value) {
+  constexpr int kMaxDigits = std::is_same_v<T, float> ? 9 : 17;
   char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  std::string text(buffer, result.ptr);
+  for (int digits = 1; digits <= kMaxDigits; ++digits) {
+    std::snprintf(buffer, sizeof buffer, "%.*g", digits, static_cast<double>(value));
+    const double back = std::strtod(buffer, nullptr);
+    if (static_cast<T>(back) == value) break;
+  }
+  const std::string text(buffer);
   return text == "-0" ? "0" : text;
 }
 
-std::string ShortenFloating(double value, std::string plain) {
-  if (!std::isfinite(value)) throw std::invalid_argument("not a finite number: " + plain);
+std::string ShortenFloating(double value, const std::string& plain,
+                            const NumberExtension::Log& log) {
+  if (!std::isfinite(value)) {
+    Report(log, "short form: not a finite number: " + plain + "; shown as 0");
+    return "0";
+  }
   if (value > -1000.0 && value < 1000.0) return plain;
   // Exact digits of the rounded value (|value| >= 1000 here, so "%.0f" prints no point).
   char buffer[400];
@@ -43,13 +62,13 @@ std::string NumberExtension::SuffixForDigits(std::size_t digit_count) {
   return "e" + std::to_string(3 * index + 3);
 }
 
-std::string NumberExtension::GetToLargeNum(std::string_view text) {
+std::string NumberExtension::GetToLargeNum(std::string_view text, const Log& log) {
   std::string_view digits = text;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (negative) digits.remove_prefix(1);
-  if (digits.empty()) ThrowNotInteger(text);
+  if (digits.empty()) return NotInteger(text, log);
   for (const char c : digits) {
-    if (c < '0' || c > '9') ThrowNotInteger(text);
+    if (c < '0' || c > '9') return NotInteger(text, log);
   }
   const auto first = digits.find_first_not_of('0');
   if (first == std::string_view::npos) return "0";
@@ -67,8 +86,8 @@ std::string NumberExtension::GetToLargeNum(std::string_view text) {
   return result;
 }
 
-std::string NumberExtension::ToLargeNum(std::string_view text) {
-  return GetToLargeNum(text);
+std::string NumberExtension::ToLargeNum(std::string_view text, const Log& log) {
+  return GetToLargeNum(text, log);
 }
 
 std::string NumberExtension::ToLargeNum(int32_t value) {
@@ -79,12 +98,12 @@ std::string NumberExtension::ToLargeNum(int64_t value) {
   return GetToLargeNum(std::to_string(value));
 }
 
-std::string NumberExtension::ToLargeNum(float value) {
-  return ShortenFloating(static_cast<double>(value), ShortestText(value));
+std::string NumberExtension::ToLargeNum(float value, const Log& log) {
+  return ShortenFloating(static_cast<double>(value), ShortestText(value), log);
 }
 
-std::string NumberExtension::ToLargeNum(double value) {
-  return ShortenFloating(value, ShortestText(value));
+std::string NumberExtension::ToLargeNum(double value, const Log& log) {
+  return ShortenFloating(value, ShortestText(value), log);
 }
 
 }  // namespace game

@@ -7,14 +7,17 @@
 // the table the suffix is "e" followed by the power of ten it stands for, so a value of 328 to
 // 330 digits reads "1.00e327" to "999.99e327", the next three digit counts "e330", and so on.
 //
-// Texts must be decimal integers: an optional "-" and at least one digit, nothing else (no
-// blanks, no "+"); leading zeros are ignored. Any other text, and a floating value that is not
-// finite, is rejected with std::invalid_argument.
+// Texts are decimal integers: an optional "-" and at least one digit, nothing else (no blanks,
+// no "+"); leading zeros are ignored. A label must never end the game, so any other text, and
+// a floating value that is not finite, shows "0" and is reported to `log` (or to the standard
+// error stream when no log is given); nothing here throws. The coin formatter of the UI shows
+// coins through ToLargeNum with the engine's log.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -39,12 +42,17 @@ class NumberExtension {
       "DN", "DO", "DP", "DQ", "DR", "DS", "DT", "DU", "DV", "DW", "DX", "DY", "DZ",  //
   };
 
+  // Where a text that is not a decimal integer is reported.
+  using Log = std::function<void(std::string_view)>;
+
   // The short form of a decimal integer text; up to three digits come back as they are
-  // (without leading zeros), with their sign.
-  static std::string ToLargeNum(std::string_view text);
-  static std::string ToLargeNum(const char* text) { return ToLargeNum(std::string_view(text)); }
-  static std::string ToLargeNum(const std::string& text) {
-    return ToLargeNum(std::string_view(text));
+  // (without leading zeros), with their sign. Any other text gives "0" (reported).
+  static std::string ToLargeNum(std::string_view text, const Log& log = {});
+  static std::string ToLargeNum(const char* text, const Log& log = {}) {
+    return ToLargeNum(std::string_view(text == nullptr ? "" : text), log);
+  }
+  static std::string ToLargeNum(const std::string& text, const Log& log = {}) {
+    return ToLargeNum(std::string_view(text), log);
   }
   // The short form of a coin amount.
   static std::string ToLargeNum(const engine::BigNum& value) {
@@ -54,12 +62,13 @@ class NumberExtension {
   static std::string ToLargeNum(int32_t value);
   static std::string ToLargeNum(int64_t value);
   // A value strictly between -1000 and 1000 gives its shortest round-trip text (e.g. "12.5");
-  // anything else is rounded to an integer (halves away from zero) and shortened.
-  static std::string ToLargeNum(float value);
-  static std::string ToLargeNum(double value);
+  // anything else is rounded to an integer (halves away from zero) and shortened. A value that
+  // is not finite gives "0" (reported).
+  static std::string ToLargeNum(float value, const Log& log = {});
+  static std::string ToLargeNum(double value, const Log& log = {});
 
   // The shortening step on an integer text (the same rules as ToLargeNum of a text).
-  static std::string GetToLargeNum(std::string_view text);
+  static std::string GetToLargeNum(std::string_view text, const Log& log = {});
 
   // The suffix for a value of `digit_count` digits (at least 4), also beyond the table.
   static std::string SuffixForDigits(std::size_t digit_count);

@@ -432,9 +432,21 @@ MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
   b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, "", {0.33f, 0.36f, 0.4f, 1.0f});
   // The bumper at the road's edge.
   GameObject* bumper =
-      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY}, "", kOrange)->gameObject();
+      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY - 120.0f}, "", kOrange)->gameObject();
   bumper->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
   bumper->AddComponent<Trigger>();
+  // Now and then a ball rolls along the road's edge into the bumper.
+  GameObject* ball =
+      &b.Img(bg, "yuan(Clone)", {40.0f, 40.0f}, {620.0f, kRoadY - 120.0f}, sprites::kBall, kOrange)
+           ->gameObject();
+  ball->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
+  engine::Sequence roll = engine::MakeSequence(*ball);
+  roll.AppendInterval(12.0f)
+      .Append(engine::DoLocalMoveX(*ball, -620.0f, 5.0f).SetEase(engine::Ease::Linear))
+      .AppendCallback([ball] {
+        ball->SetLocalPosition({620.0f, kRoadY - 120.0f, 0.0f});
+      })
+      .SetLoops(-1);
   return move;
 }
 
@@ -836,6 +848,16 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
                                      {210.0f, -420.0f}, sprites::kVideoButton, kPurple);
   Build::Label(&merge->DoubleReceiveButton.get()->gameObject(), "Label", {360.0f, 130.0f}, {}, 40,
                kWhite, "", true);
+  // Its own close button takes the shared close button's step (armed for this panel when it
+  // opens): the level-up is given up, the panel closes.
+  engine::Button* close =
+      b.Btn(box, "CloseButton", {90.0f, 90.0f}, {425.0f, 545.0f}, sprites::kCloseButton, kRed);
+  UIManager* hubRef = &hub;
+  close->onClick.AddListener([hubRef] {
+    if (engine::Button* shared = hubRef->CloseUIPanelBtn.get()) {
+      shared->onClick.Invoke([hubRef](std::string_view m) { hubRef->engine().Log(m); });
+    }
+  });
   AddClips(panel, {{"MergeUpgrade2", PopIn}, {"MergeEffectsClose", PopOut}});
   hub.mergeUpgradePanel = merge;
 }

@@ -58,6 +58,7 @@ inline constexpr const char* kToast = "UI/ToastPanelDark";
 inline constexpr const char* kTabOn = "UI/TabButtonOrange";
 inline constexpr const char* kTabOff = "UI/TabButtonGrey";
 inline constexpr const char* kCoinParticle = "UI/Particle";
+inline constexpr const char* kBall = "UI/RollingCoin";
 // The scenery of the six areas: the far layer above the road and the roadside below it.
 inline constexpr std::array<const char*, 6> kAreaUp = {"UI/Areas/HillsBg1", "UI/Areas/HillsBg2",
                                                        "UI/Areas/HillsBg3", "UI/Areas/HillsBg4",
@@ -95,6 +96,7 @@ inline constexpr SpritePath kSprites[] = {
     {kRays, 620, 620},
     {kTabOn, 480, 110},
     {kTabOff, 480, 110},
+    {kBall, 40, 40},
     {kAreaUp[0], 1080, 330},
     {kAreaUp[1], 1080, 330},
     {kAreaUp[2], 1080, 330},

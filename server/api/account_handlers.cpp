@@ -17,6 +17,7 @@
 #include "server/api/cashout_risk.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
+#include "server/core/account_records.h"
 #include "server/core/router.h"
 #include "server/rules/account_rules.h"
 #include "server/rules/period.h"
@@ -235,35 +236,24 @@ core::Answer ExchangeView(core::Context& ctx) {
 // were refunded and do not count.
 const AccountText* BrokenLimit(const core::Context& ctx, const rules::PayoutPlatform& platform,
                                const rules::PayoutAmount& amount, std::int64_t today) {
-  const std::int64_t refused = static_cast<int>(CashoutStatus::NotPassed);
-  const std::int64_t review = static_cast<int>(CashoutStatus::UnderReview);
+  const int refused = static_cast<int>(CashoutStatus::NotPassed);
+  const int review = static_cast<int>(CashoutStatus::UnderReview);
   if (amount.once_per_player) {
     const std::int64_t taken =
-        ctx.tx
-            .QueryOne(
-                "SELECT COUNT(*) FROM cashout_requests WHERE uid = ? AND card_id = ? AND "
-                "item_id = ? AND status <> ?",
-                {ctx.uid, std::int64_t{platform.card_id}, std::int64_t{amount.id}, refused})
-            ->Int(0);
+        core::CountCashoutsOfAmount(ctx.tx, ctx.uid, platform.card_id, amount.id, refused);
     if (taken > 0) return &kOnceOnly;
   }
   if (ctx.rules.account.payout.max_pending > 0) {
-    const std::int64_t pending =
-        ctx.tx
-            .QueryOne("SELECT COUNT(*) FROM cashout_requests WHERE uid = ? AND status = ?",
-                      {ctx.uid, review})
-            ->Int(0);
+    const std::int64_t pending = core::CountCashoutsInStatus(ctx.tx, ctx.uid, review);
     if (pending >= ctx.rules.account.payout.max_pending) return &kTooManyPending;
   }
   if (platform.daily_requests > 0 || platform.daily_gold > 0) {
-    const store::Row row = *ctx.tx.QueryOne(
-        "SELECT COUNT(*), COALESCE(SUM(point), 0) FROM cashout_requests WHERE uid = ? AND "
-        "card_id = ? AND day = ? AND status <> ?",
-        {ctx.uid, std::int64_t{platform.card_id}, today, refused});
-    if (platform.daily_requests > 0 && row.Int(0) >= platform.daily_requests) {
+    const core::CashoutDayTotal day =
+        core::CashoutsOfDay(ctx.tx, ctx.uid, platform.card_id, today, refused);
+    if (platform.daily_requests > 0 && day.requests >= platform.daily_requests) {
       return &kDailyRequests;
     }
-    if (platform.daily_gold > 0 && row.Int(1) + amount.point > platform.daily_gold) {
+    if (platform.daily_gold > 0 && day.points + amount.point > platform.daily_gold) {
       return &kDailyGold;
     }
   }
@@ -305,16 +295,21 @@ core::Answer Exchange(core::Context& ctx) {
   if (!ledger.Debit(ctx.uid, amount->point, std::string(kCashoutReason), ctx.uuid, note)) {
     return core::Answer::Refuse(2, kNotEnoughGold.In(lang));
   }
-  const std::int64_t id =
-      ctx.tx.QueryOne("SELECT COALESCE(MAX(id), 0) + 1 FROM cashout_requests")->Int(0);
-  ctx.tx.Exec(
-      "INSERT INTO cashout_requests (id, uid, platform_kind, card_id, item_id, platform_name, "
-      "icon, point, price, receive_account, status, reason, created_at, day, reviewed_at, "
-      "reviewer, request_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, 0, '', ?)",
-      {id, ctx.uid, std::int64_t{static_cast<int>(platform->kind)}, std::int64_t{platform->card_id},
-       std::int64_t{amount->id}, platform->title.en, platform->icon, amount->point, amount->price,
-       account, std::int64_t{static_cast<int>(CashoutStatus::UnderReview)}, ctx.now, today,
-       ctx.uuid});
+  core::NewCashout cashout;
+  cashout.uid = ctx.uid;
+  cashout.platform_kind = static_cast<int>(platform->kind);
+  cashout.card_id = platform->card_id;
+  cashout.item_id = amount->id;
+  cashout.platform_name = platform->title.en;
+  cashout.icon = platform->icon;
+  cashout.point = amount->point;
+  cashout.price = amount->price;
+  cashout.receive_account = account;
+  cashout.status = static_cast<int>(CashoutStatus::UnderReview);
+  cashout.created_at = ctx.now;
+  cashout.day = today;
+  cashout.request_id = ctx.uuid;
+  const std::int64_t id = core::InsertCashout(ctx.tx, cashout);
   RecordCashoutRisk(ctx.tx, id, ctx.uid, ctx.now);
   return core::Answer::Ok(Json::object(), kSubmitted.In(lang));
 }
@@ -386,17 +381,13 @@ core::Answer InviteView(core::Context& ctx) {
   const int lang = ctx.language_code;
   const rules::InviteRules& invite = ctx.rules.account.invite;
   const core::Player player = LoadPlayer(ctx);
-  const store::Row given = *ctx.tx.QueryOne(
-      "SELECT COUNT(*), COALESCE(SUM(CASE WHEN paid_at > 0 THEN inviter_reward ELSE 0 END), 0) "
-      "FROM invitations WHERE inviter_uid = ?",
-      {ctx.uid});
-  const std::optional<store::Row> received = ctx.tx.QueryOne(
-      "SELECT invitee_reward FROM invitations WHERE invitee_uid = ? AND paid_at > 0", {ctx.uid});
+  const core::InvitationsGiven given = core::InvitationsBy(ctx.tx, ctx.uid);
+  const std::optional<std::int64_t> received = core::PaidInviteeReward(ctx.tx, ctx.uid);
 
   protocol::InviteViewData view;
   protocol::InviteInfo& info = view.inviteInfo;
-  info.inviteReward = ClampInt(given.Int(1) + (received ? received->Int(0) : 0));
-  info.inviteNumber = ClampInt(given.Int(0));
+  info.inviteReward = ClampInt(given.rewards + received.value_or(0));
+  info.inviteNumber = ClampInt(given.count);
   info.inviteCode = player.invite_code;
   info.shareTitle = ReplaceAll(invite.share_title.In(lang), "{code}", player.invite_code);
   info.shareContent = ReplaceAll(invite.share_content.In(lang), "{code}", player.invite_code);
@@ -414,7 +405,7 @@ core::Answer Invite(core::Context& ctx) {
   if (rules.require_login && player.LoginState() != 1) {
     return core::Answer::Refuse(2, kLoginFirst.In(lang));
   }
-  if (ctx.tx.QueryOne("SELECT 1 FROM invitations WHERE invitee_uid = ?", {ctx.uid})) {
+  if (core::Invited(ctx.tx, ctx.uid)) {
     return core::Answer::Refuse(4, kAlreadyInvited.In(lang));
   }
   // Codes are handed out in capitals; a code typed in small letters is the same code.
@@ -429,10 +420,8 @@ core::Answer Invite(core::Context& ctx) {
   if (!inviter) return core::Answer::Refuse(5, kUnknownCode.In(lang));
   if (*inviter == ctx.uid) return core::Answer::Refuse(3, kOwnCode.In(lang));
 
-  ctx.tx.Exec(
-      "INSERT INTO invitations (invitee_uid, inviter_uid, invite_code, inviter_reward, "
-      "invitee_reward, created_at, request_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {ctx.uid, *inviter, code, rules.inviter_reward, rules.invitee_reward, ctx.now, ctx.uuid});
+  core::InsertInvitation(ctx.tx, ctx.uid, *inviter, code, rules.inviter_reward,
+                         rules.invitee_reward, ctx.now, ctx.uuid);
   // The rewards wait until the invitee has played up to the required level: two fresh
   // accounts entering each other's codes earn nothing.
   const int required = ctx.rules.plausibility.invite_min_level;
@@ -503,24 +492,18 @@ core::Answer AppActivities(core::Context&) {
 }  // namespace
 
 void RegisterAccountHandlers(core::Router& router) {
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONVERSIONINFO), ExchangeView,
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_CONVERSIONINFO, ExchangeView,
              core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION), Exchange,
-             core::kOncePerUuidRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_SEND_CONVERSIONRECORDS), ExchangeLog,
+  router.Add(NetworkCommunicationURL::INTERFACE_SEND_CONVERSION, Exchange, core::kOncePerUuidRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_SEND_CONVERSIONRECORDS, ExchangeLog,
              core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_BANACEOFPAUMENTS_INFO),
-             CashLogHistory, core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_MYWALLET), MyWallet,
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_BANACEOFPAUMENTS_INFO, CashLogHistory,
              core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO), InviteView,
-             core::kPlayerRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND), Invite,
-             core::kOncePerUuidRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO), ContactUs,
-             core::kOpenRoute);
-  router.Add(std::string(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO), AppActivities,
-             core::kOpenRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_MYWALLET, MyWallet, core::kPlayerRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_INVITE_INFO, InviteView, core::kPlayerRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_INVITE_FRIEND, Invite, core::kOncePerUuidRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_CONTACTURL_INFO, ContactUs, core::kOpenRoute);
+  router.Add(NetworkCommunicationURL::INTERFACE_GET_GLADSINFO, AppActivities, core::kOpenRoute);
 }
 
 void RegisterAccountPages(core::Router& router, const rules::RulesConfig& rules) {

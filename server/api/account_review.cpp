@@ -38,74 +38,11 @@ ReviewResult NotReviewable(store::Tx& tx, std::int64_t id) {
   return result;
 }
 
-// Moves a request from under review to `status`; false when it was not under review (or does
-// not exist). The condition on the status makes two reviews racing for one request safe.
-bool MarkReviewed(store::Tx& tx, std::int64_t id, CashoutStatus status, std::string_view reason,
-                  std::string_view reviewer, std::int64_t now) {
-  return tx.Exec(
-             "UPDATE cashout_requests SET status = ?, reason = ?, reviewer = ?, reviewed_at = ? "
-             "WHERE id = ? AND status = ?",
-             {std::int64_t{static_cast<int>(status)}, std::string(reason), std::string(reviewer),
-              now, id, std::int64_t{static_cast<int>(CashoutStatus::UnderReview)}}) == 1;
-}
-
 }  // namespace
-
-std::string_view CashoutStatusName(CashoutStatus status) {
-  switch (status) {
-    case CashoutStatus::UnderReview:
-      return "review";
-    case CashoutStatus::Passed:
-      return "approved";
-    case CashoutStatus::NotPassed:
-      return "refused";
-  }
-  return "review";
-}
-
-bool CashoutStatusFromName(std::string_view name, CashoutStatus& status) {
-  for (CashoutStatus s :
-       {CashoutStatus::UnderReview, CashoutStatus::Passed, CashoutStatus::NotPassed}) {
-    if (CashoutStatusName(s) == name) {
-      status = s;
-      return true;
-    }
-  }
-  return false;
-}
-
-std::vector<CashoutRequest> ListCashouts(store::Tx& tx, std::optional<CashoutStatus> status,
-                                         int limit) {
-  const std::int64_t n = std::clamp(limit, 1, 10000);
-  std::vector<store::Row> rows =
-      status ? tx.Query(std::string(kCashoutSelect) + " WHERE status = ? ORDER BY id ASC LIMIT ?",
-                        {std::int64_t{static_cast<int>(*status)}, n})
-             : tx.Query(std::string(kCashoutSelect) + " ORDER BY id ASC LIMIT ?", {n});
-  std::vector<CashoutRequest> out;
-  out.reserve(rows.size());
-  for (const store::Row& row : rows) out.push_back(CashoutFromRow(row));
-  return out;
-}
-
-std::vector<CashoutRequest> PlayerCashouts(store::Tx& tx, std::int64_t uid, int limit) {
-  const std::int64_t n = std::clamp(limit, 1, 10000);
-  std::vector<CashoutRequest> out;
-  for (const store::Row& row : tx.Query(
-           std::string(kCashoutSelect) + " WHERE uid = ? ORDER BY id DESC LIMIT ?", {uid, n})) {
-    out.push_back(CashoutFromRow(row));
-  }
-  return out;
-}
-
-std::optional<CashoutRequest> FindCashout(store::Tx& tx, std::int64_t id) {
-  std::optional<store::Row> row = tx.QueryOne(std::string(kCashoutSelect) + " WHERE id = ?", {id});
-  if (!row) return std::nullopt;
-  return CashoutFromRow(*row);
-}
 
 ReviewResult ApproveCashout(store::Tx& tx, std::int64_t id, std::string_view reviewer,
                             std::int64_t now_seconds) {
-  if (!MarkReviewed(tx, id, CashoutStatus::Passed, "", reviewer, now_seconds)) {
+  if (!core::MarkCashoutReviewed(tx, id, CashoutStatus::Passed, "", reviewer, now_seconds)) {
     return NotReviewable(tx, id);
   }
   ReviewResult result;
@@ -126,7 +63,7 @@ ReviewResult RefuseCashout(store::Tx& tx, std::int64_t id, std::string_view reas
     if (std::optional<CashoutRequest> found = FindCashout(tx, id)) result.request = *found;
     return result;
   }
-  if (!MarkReviewed(tx, id, CashoutStatus::NotPassed, text, reviewer, now_seconds)) {
+  if (!core::MarkCashoutReviewed(tx, id, CashoutStatus::NotPassed, text, reviewer, now_seconds)) {
     return NotReviewable(tx, id);
   }
   ReviewResult result;

@@ -13,42 +13,19 @@
 #include <string_view>
 #include <vector>
 
+#include "server/core/account_records.h"
 #include "server/store/store.h"
 
 namespace server::api {
 
-// The review state, as the game's records show it.
-enum class CashoutStatus : int { UnderReview = 0, Passed = 1, NotPassed = 2 };
-
-// "review", "approved", "refused"; and back (false for another text).
-std::string_view CashoutStatusName(CashoutStatus status);
-bool CashoutStatusFromName(std::string_view name, CashoutStatus& status);
-
-struct CashoutRequest {
-  std::int64_t id = 0;
-  std::int64_t uid = 0;
-  int platform_kind = 0;  // the payout platform's kind (1 WeChat, 2 PayPal, ...)
-  int card_id = 0;        // the platform's key in the rules at the time of the request
-  int item_id = 0;        // the amount's key
-  std::string platform_name;
-  std::int64_t point = 0;  // gold debited
-  std::string price;       // payout text, e.g. "$5"
-  std::string receive_account;
-  CashoutStatus status = CashoutStatus::UnderReview;
-  std::string reason;            // the refusal's reason, shown to the player
-  std::int64_t created_at = 0;   // seconds since 1970-01-01 UTC
-  std::int64_t reviewed_at = 0;  // 0 while under review
-  std::string reviewer;          // who reviewed it
-};
-
-// Requests in `status` (every request when absent), oldest first, at most `limit`.
-std::vector<CashoutRequest> ListCashouts(store::Tx& tx, std::optional<CashoutStatus> status,
-                                         int limit = 100);
-
-// One player's requests, newest first.
-std::vector<CashoutRequest> PlayerCashouts(store::Tx& tx, std::int64_t uid, int limit = 100);
-
-std::optional<CashoutRequest> FindCashout(store::Tx& tx, std::int64_t id);
+// The stored requests and their states (server/core/account_records.h).
+using core::CashoutRequest;
+using core::CashoutStatus;
+using core::CashoutStatusFromName;
+using core::CashoutStatusName;
+using core::FindCashout;
+using core::ListCashouts;
+using core::PlayerCashouts;
 
 enum class ReviewOutcome {
   kDone,             // reviewed now

@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "protocol/network_url.h"
 #include "protocol/records.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
 #include "server/rules/plausibility.h"
+#include "server/rules/player_records.h"
 #include "server/rules/progress.h"
 #include "server/rules/save_checks.h"
 #include "server/rules/texts.h"
@@ -60,10 +62,6 @@ core::Answer SaveGameInfo(core::Context& ctx) {
   game.use_car_id = static_cast<int>(ctx.Int("useCarId", -1, rules::kParkingSpaces - 1));
   game.coins = ctx.Decimal("coin");
   game.earnings_speeds = ctx.Decimal("earningsSpeed");
-  if (!rules::IsDecimalText(game.coins)) throw core::BadInput("coin: too many digits");
-  if (!rules::IsDecimalText(game.earnings_speeds)) {
-    throw core::BadInput("earningsSpeed: too many digits");
-  }
   // The game's countdown keeps running below zero while no speed-up runs; nothing is left then.
   game.speed_count_down = static_cast<int>(std::max<std::int64_t>(0, ctx.Int("speedCountDown")));
   game.lucky_box = static_cast<int>(ctx.Int("boxNum", 0, 1'000'000));
@@ -157,25 +155,24 @@ core::Answer AppsflyerInstall(core::Context& ctx) {
   if (!text) return core::Answer::Ok();  // the attribution service delivered nothing
   if (text->size() > kMaxAttributionBytes) throw core::BadInput("inviteCode: too long");
   // The first attribution of a player is the one of the install; later reports change nothing.
-  ctx.tx.Exec(
-      "INSERT INTO rules_attributions (uid, attribution, time) VALUES (?, ?, ?) "
-      "ON CONFLICT (uid) DO NOTHING",
-      {ctx.uid, *text, ctx.now});
+  rules::RecordAttribution(ctx.tx, ctx.uid, *text, ctx.now);
   return core::Answer::Ok();
 }
 
 }  // namespace
 
+using U = protocol::NetworkCommunicationURL;
+
 void RegisterGameHandlers(core::Router& router) {
-  router.Add("/velotrixGame/userGameInfo", UserGameInfo, core::kPlayerReadRoute);
-  router.Add("/velotrixGame/saveGameInfo", SaveGameInfo, core::kPlayerRoute);
-  router.Add("/velotrixGame/updateLevel", UpdateLevel, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/userSpeedInfo", UserSpeedInfo, core::kPlayerReadRoute);
-  router.Add("/velotrixReward/userSpeed", UseSpeed, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/boxInfo", BoxInfo, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/boxReward", BoxReward, core::kOncePerUuidRoute);
-  router.Add("/ios/area", Area, core::kOpenRoute);
-  router.Add("/userCenter/appsflyerInstall", AppsflyerInstall, core::kPlayerRoute);
+  router.Add(U::INTERFACE_GET_USERGAMEINFO, UserGameInfo, core::kPlayerReadRoute);
+  router.Add(U::INTERFACE_SAVE_USERGAMEINFO, SaveGameInfo, core::kPlayerRoute);
+  router.Add(U::INTERFACE_UPDATELEVEL, UpdateLevel, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_USERSPEEDINFO, UserSpeedInfo, core::kPlayerReadRoute);
+  router.Add(U::INTERFACE_USESPEED, UseSpeed, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GETFLYBOXTIME, BoxInfo, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_FLYBOXREWARD, BoxReward, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_CHOOSE_COUNTRY, Area, core::kOpenRoute);
+  router.Add(U::INTERFACE_SEND_APPSFLAYERINFO, AppsflyerInstall, core::kPlayerRoute);
 }
 
 }  // namespace server::api

@@ -3,6 +3,7 @@
 // Start-up finds the device's player by the "deviceId" of the plain "device" field, creating a
 // guest on first sight, and issues a new access token. Login binds an account of the identity
 // provider, but only on a proof the provider signed for exactly that account id.
+#include "protocol/network_url.h"
 #include "protocol/requests.h"
 #include "server/api/handlers.h"
 #include "server/core/identity.h"
@@ -166,9 +167,11 @@ Answer Login(Context& ctx) {
   return Answer::Ok(std::move(data), ctx.Text(T().login_ok));
 }
 
+using U = protocol::NetworkCommunicationURL;
+
 void RegisterIdentityHandlers(core::Router& router) {
-  router.Add("/comm/appstart", AppStart, core::kOpenRoute);
-  router.Add("/comm/login", Login, core::kOpenRoute);
+  router.Add(U::INTERFACE_APP_START, AppStart, core::kOpenRoute);
+  router.Add(U::INTERFACE_SEND_LOGIN, Login, core::kOpenRoute);
 }
 
 }  // namespace server::api

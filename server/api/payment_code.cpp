@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "protocol/form.h"
+#include "server/core/account_records.h"
 #include "server/core/players.h"
 #include "server/rules/account_rules.h"
 
@@ -195,12 +196,7 @@ core::Reply PaymentCodePage(const core::IncomingRequest& request, std::string_vi
       refused = &t.banned;
       return;
     }
-    tx.Exec(
-        "INSERT INTO payment_codes (uid, name, content_type, data, uploaded_at) "
-        "VALUES (?, ?, ?, ?, ?) ON CONFLICT (uid) DO UPDATE SET name = excluded.name, "
-        "content_type = excluded.content_type, data = excluded.data, "
-        "uploaded_at = excluded.uploaded_at",
-        {*uid, file, *type, core::Base64UrlEncode(bytes), now});
+    core::SavePaymentCode(tx, *uid, file, *type, core::Base64UrlEncode(bytes), now);
     players.SetWechatQrcode(*uid, address);
   });
   if (refused) return Page(403, lang, refused->In(lang), false);
@@ -211,11 +207,10 @@ std::optional<StoredPicture> FindPaymentCode(store::Store& store, std::string_vi
   if (name.empty() || name.size() > 64) return std::nullopt;
   std::optional<StoredPicture> out;
   store.Transact([&](store::Tx& tx) {
-    const auto row = tx.QueryOne("SELECT content_type, data FROM payment_codes WHERE name = ?",
-                                 {std::string(name)});
-    if (!row) return;
-    auto bytes = core::Base64UrlDecode(row->Text(1));
-    if (bytes) out = StoredPicture{row->Text(0), std::move(*bytes)};
+    const auto stored = core::FindPaymentCode(tx, std::string(name));
+    if (!stored) return;
+    auto bytes = core::Base64UrlDecode(stored->data);
+    if (bytes) out = StoredPicture{stored->content_type, std::move(*bytes)};
   });
   return out;
 }

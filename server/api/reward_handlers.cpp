@@ -2,11 +2,13 @@
 // machine. The server decides every outcome and keeps every counter.
 #include <string>
 
+#include "protocol/network_url.h"
 #include "protocol/records.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/rules/config.h"
 #include "server/rules/decisions.h"
+#include "server/rules/player_records.h"
 #include "server/rules/progress.h"
 #include "server/rules/texts.h"
 
@@ -64,13 +66,7 @@ core::Answer WheelSpin(core::Context& ctx) {
 // --- Sign-in ---------------------------------------------------------------------------------
 
 rules::SignInState LoadSignIn(core::Context& ctx) {
-  rules::SignInState state;
-  if (auto row = ctx.tx.QueryOne("SELECT last_day, position FROM rules_sign_in WHERE uid = ?",
-                                 {ctx.uid})) {
-    state.last_day = row->Int(0);
-    state.position = static_cast<int>(row->Int(1));
-  }
-  return state;
+  return rules::LoadSignIn(ctx.tx, ctx.uid);
 }
 
 core::Answer SignView(core::Context& ctx) {
@@ -100,11 +96,7 @@ core::Answer Sign(core::Context& ctx) {
   if (reward > 0) {
     ctx.ledger().Credit(ctx.uid, reward, "sign_in", ctx.uuid, "sign-in day " + std::to_string(day));
   }
-  ctx.tx.Exec(
-      "INSERT INTO rules_sign_in (uid, last_day, position, total) VALUES (?, ?, ?, 1) "
-      "ON CONFLICT (uid) DO UPDATE SET last_day = excluded.last_day, "
-      "position = excluded.position, total = rules_sign_in.total + 1",
-      {ctx.uid, state.last_day, std::int64_t{state.position}});
+  rules::SaveSignIn(ctx.tx, ctx.uid, state);
   RecordReward(ctx, "sign_in", day, 1, reward);
   RecordTaskEvent(ctx, TaskEvent::kSignIn);
   return core::Answer::Ok({}, texts::Fill(ctx.Text(texts::kSigned), std::to_string(reward)));
@@ -118,10 +110,7 @@ std::int64_t ClaimPeriod(core::Context& ctx, rules::TaskKind kind) {
 }
 
 bool Received(core::Context& ctx, const rules::TaskRule& task, rules::TaskKind kind) {
-  return ctx.tx
-      .QueryOne("SELECT 1 FROM rules_task_claims WHERE uid = ? AND task_id = ? AND period = ?",
-                {ctx.uid, std::int64_t{task.id}, ClaimPeriod(ctx, kind)})
-      .has_value();
+  return rules::TaskClaimed(ctx.tx, ctx.uid, task.id, ClaimPeriod(ctx, kind));
 }
 
 std::int64_t Progress(core::Context& ctx, const rules::TaskRule& task, rules::TaskKind kind) {
@@ -170,11 +159,8 @@ core::Answer TaskReward(core::Context& ctx) {
     ctx.ledger().Credit(ctx.uid, task->reward, "task", ctx.uuid,
                         "task " + std::to_string(task->id));
   }
-  ctx.tx.Exec(
-      "INSERT INTO rules_task_claims (uid, task_id, period, reward, time, request_id) "
-      "VALUES (?, ?, ?, ?, ?, ?)",
-      {ctx.uid, std::int64_t{task->id}, ClaimPeriod(ctx, kind), std::int64_t{task->reward}, ctx.now,
-       ctx.uuid});
+  rules::RecordTaskClaim(ctx.tx, ctx.uid, task->id, ClaimPeriod(ctx, kind), task->reward, ctx.now,
+                         ctx.uuid);
   return core::Answer::Ok({},
                           texts::Fill(ctx.Text(texts::kTaskReward), std::to_string(task->reward)));
 }
@@ -250,17 +236,19 @@ core::Answer ClawPlay(core::Context& ctx) {
 
 }  // namespace
 
+using U = protocol::NetworkCommunicationURL;
+
 void RegisterRewardHandlers(core::Router& router) {
-  router.Add("/roulette/item", WheelItems, core::kPlayerRoute);
-  router.Add("/roulette/getLuckyReward", WheelSpin, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/signView", SignView, core::kPlayerRoute);
-  router.Add("/velotrixReward/sign", Sign, core::kOncePerUuidRoute);
-  router.Add("/velotrixGame/TaskCenter/dailyTaskView", TaskView, core::kPlayerRoute);
-  router.Add("/velotrixGame/TaskCenter/taskReward", TaskReward, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/gameVideoView", VideoView, core::kPlayerRoute);
-  router.Add("/velotrixReward/gameVideoReward", VideoReward, core::kOncePerUuidRoute);
-  router.Add("/velotrixReward/grabCarView", ClawView, core::kPlayerRoute);
-  router.Add("/velotrixReward/grabReward", ClawPlay, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GET_TURNTABLEINFO, WheelItems, core::kPlayerRoute);
+  router.Add(U::INTERFACE_TURNTABLE, WheelSpin, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GET_SIGNINFO, SignView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_SIGNIN, Sign, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GETTASkINFO, TaskView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_GETTASkREWARD, TaskReward, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_GAMEWATCHVIDOINFO, VideoView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_SEND_FINISH_VIDEOREWARD, VideoReward, core::kOncePerUuidRoute);
+  router.Add(U::INTERFACE_CLAWMACHINEINFO, ClawView, core::kPlayerRoute);
+  router.Add(U::INTERFACE_USECLAWMACHINE, ClawPlay, core::kOncePerUuidRoute);
 }
 
 }  // namespace server::api

@@ -1,5 +1,7 @@
 #include "server/core/players.h"
 
+#include "protocol/game_records.h"
+
 namespace server::core {
 
 using store::Null;
@@ -158,23 +160,25 @@ void Players::AttachDevice(const std::string& device_id, std::int64_t uid, std::
 }
 
 nlohmann::ordered_json UserInfoJson(const Player& p, std::int64_t now, const std::string& token) {
-  nlohmann::ordered_json j = nlohmann::ordered_json::object();
+  protocol::UserInfo info;
+  info.tpName = p.tp_name;
+  info.tpIcon = p.tp_icon;
+  info.loginState = p.LoginState();
+  info.userLevel = p.user_level;
+  info.coins = p.coins;
+  info.lastSaveTime = p.last_save_time;
+  info.nowTime = now;
+  info.token = token;
+  info.WechatQrcode = p.wechat_qrcode;
+  info.useCarId = p.use_car_id;
+  info.SpeedCountDown = p.speed_count_down;
+  info.earningsSpeeds = p.earnings_speeds;
+  info.inviteCode = p.invite_code;
+  info.luckyBox = p.lucky_box;
+  nlohmann::ordered_json j = protocol::UserInfoToJson(info);
+  // The server's uid and gold balance are 64-bit; they are written in full in their places.
   j["uid"] = p.uid;
-  j["tpName"] = p.tp_name;
-  j["tpIcon"] = p.tp_icon;
-  j["loginState"] = p.LoginState();
-  j["userLevel"] = p.user_level;
   j["bullion"] = p.gold;
-  j["coins"] = p.coins;
-  j["lastSaveTime"] = p.last_save_time;
-  j["nowTime"] = now;
-  j["token"] = token;
-  j["WechatQrcode"] = p.wechat_qrcode;
-  j["useCarId"] = p.use_car_id;
-  j["SpeedCountDown"] = p.speed_count_down;
-  j["earningsSpeeds"] = p.earnings_speeds;
-  j["inviteCode"] = p.invite_code;
-  j["luckyBox"] = p.lucky_box;
   return j;
 }
 

@@ -90,9 +90,8 @@ class Players {
   store::Tx& tx_;
 };
 
-// The player record as answers carry it ("userInfo", "loginUser"): uid, tpName, tpIcon,
-// loginState, userLevel, bullion, coins, lastSaveTime, nowTime, token, WechatQrcode, useCarId,
-// SpeedCountDown, earningsSpeeds, inviteCode, luckyBox. `token` is "" except in the start-up
+// The player record as answers carry it ("userInfo", "loginUser"), written by the protocol's
+// record (protocol::UserInfo, shared with the game). `token` is "" except in the start-up
 // answer.
 nlohmann::ordered_json UserInfoJson(const Player& player, std::int64_t now,
                                     const std::string& token = "");

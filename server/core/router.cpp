@@ -7,9 +7,9 @@ namespace server::core {
 
 namespace jf = protocol::json_fields;
 
-void Router::Add(std::string path, Handler handler, RouteOptions options) {
-  Route route{path, std::move(handler), options};
-  routes_.insert_or_assign(std::move(path), std::move(route));
+void Router::Add(std::string_view path, Handler handler, RouteOptions options) {
+  Route route{std::string(path), std::move(handler), options};
+  routes_.insert_or_assign(std::string(path), std::move(route));
 }
 
 const Route* Router::Find(std::string_view path) const {
@@ -37,39 +37,6 @@ bool IsGuid(std::string_view text) {
     }
   }
   return true;
-}
-
-bool IsDecimalText(std::string_view text) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-  }
-  return true;
-}
-
-int JsonDepth(std::string_view text) {
-  int depth = 0, deepest = 0;
-  bool in_string = false, escaped = false;
-  for (char c : text) {
-    if (in_string) {
-      if (escaped) {
-        escaped = false;
-      } else if (c == '\\') {
-        escaped = true;
-      } else if (c == '"') {
-        in_string = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_string = true;
-    } else if (c == '[' || c == '{') {
-      deepest = std::max(deepest, ++depth);
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return deepest;
 }
 
 std::string Context::PictureUrl(std::string_view file) const {
@@ -143,7 +110,10 @@ std::string Context::String(std::string_view name) const {
 
 std::string Context::Decimal(std::string_view name) const {
   std::string text = String(name);
-  if (!IsDecimalText(text)) throw BadInput(Name(name) + " is not a decimal number");
+  if (!IsDecimalText(text)) {
+    throw BadInput(Name(name) + " is not a decimal number of at most " +
+                   std::to_string(protocol::kMaxDecimalDigits) + " digits");
+  }
   return text;
 }
 

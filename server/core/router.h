@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/decimal_text.h"
 #include "protocol/form.h"
 #include "protocol/json_fields.h"
 #include "server/core/clock.h"
@@ -150,7 +151,7 @@ class Router {
  public:
   // Registers `path` (exact, capitals included). A second registration of a path replaces the
   // first.
-  void Add(std::string path, Handler handler, RouteOptions options = {});
+  void Add(std::string_view path, Handler handler, RouteOptions options = {});
   const Route* Find(std::string_view path) const;
   const std::map<std::string, Route, std::less<>>& routes() const { return routes_; }
 
@@ -166,13 +167,13 @@ class Router {
 // True for the standard 36-character GUID text (8-4-4-4-12 hexadecimal digits, either case).
 bool IsGuid(std::string_view text);
 
-// True for a non-empty text of decimal digits only.
-bool IsDecimalText(std::string_view text);
+// The protocol's decimal text: digits only, at least one, at most protocol::kMaxDecimalDigits.
+using protocol::IsDecimalText;
 
-// The deepest nesting of arrays and objects in a JSON text (strings are skipped). Texts from
-// outside are checked against kMaxJsonDepth before they are parsed: the JSON library writes
-// and compares values recursively, so a very deep text would exhaust the stack.
-int JsonDepth(std::string_view text);
-inline constexpr int kMaxJsonDepth = 32;
+// The nesting depth of a JSON text, and the one limit for texts from outside: they are checked
+// before they are parsed, since the JSON library writes and compares values recursively and a
+// very deep text would exhaust the stack.
+using protocol::json_fields::JsonDepth;
+inline constexpr int kMaxJsonDepth = protocol::json_fields::kMaxNesting;
 
 }  // namespace server::core

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/decimal_text.h"
 #include "server/rules/period.h"
 
 namespace server::rules {
@@ -23,10 +24,7 @@ LocalText L(std::string zh, std::string en) {
   return LocalText{std::move(zh), std::move(en)};
 }
 
-bool IsDecimalText(std::string_view s) {
-  return !s.empty() && s.size() <= 1000 &&
-         std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+using protocol::IsDecimalText;
 
 std::string Where(const toml::node& node) {
   const auto& src = node.source();
@@ -744,33 +742,26 @@ std::string NextRewardText(const LevelUpRules& rules, int user_level) {
 }
 
 std::string NewPlayerGoodsInfo(const NewPlayerRules& rules, int language_code) {
-  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  std::vector<protocol::StoreCar> list;
+  list.reserve(kCarCount);
   const std::string& pattern = rules.shop_name.In(language_code);
   for (int i = 0; i < kCarCount; ++i) {
     std::string name = pattern;
     if (auto pos = name.find("{n}"); pos != std::string::npos) {
       name.replace(pos, 3, std::to_string(i + 1));
     }
-    list.push_back({{"id", i + 1},
-                    {"index", i},
-                    {"name", name},
-                    {"level", rules.shop_level},
-                    {"VideoTimes", rules.shop_video_times}});
+    list.push_back({i + 1, i, std::move(name), rules.shop_level, rules.shop_video_times});
   }
-  return list.dump();
+  return protocol::WriteGoodsInfo(list);
 }
 
 std::string NewPlayerGameInfo(const NewPlayerRules& rules) {
-  nlohmann::ordered_json board;
-  board["listCars"] = nlohmann::ordered_json::array();
-  board["listBoxes"] = nlohmann::ordered_json::array();
   std::vector<CarPlacement> cars = rules.board;
   std::sort(cars.begin(), cars.end(),
             [](const auto& a, const auto& b) { return a.parking_index < b.parking_index; });
-  for (const CarPlacement& p : cars) {
-    board["listCars"].push_back({{"index", p.index}, {"parkingIndex", p.parking_index}});
-  }
-  return board.dump();
+  protocol::SaveObject board;
+  for (const CarPlacement& p : cars) board.listCars.push_back({p.index, p.parking_index});
+  return protocol::WriteGameInfo(board);
 }
 
 namespace {

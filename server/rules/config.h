@@ -19,15 +19,16 @@
 
 #include <toml++/toml.h>
 
+#include "protocol/game_records.h"
 #include "server/rules/account_rules.h"
 #include "server/rules/period.h"
 
 namespace server::rules {
 
-// Car levels are indexes 0 to 87; the board has 12 parking spaces.
-inline constexpr int kCarCount = 88;
-inline constexpr int kMaxCarIndex = kCarCount - 1;
-inline constexpr int kParkingSpaces = 12;
+// The board's limits, shared with the game: car levels 0 to 87, 12 parking spaces.
+using protocol::kCarCount;
+using protocol::kMaxCarIndex;
+using protocol::kParkingSpaces;
 
 // One car on the starting board.
 struct CarPlacement {

@@ -2,20 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/game_records.h"
 #include "server/rules/config.h"
 
 namespace server::rules {
 namespace {
 
 using Json = nlohmann::json;
-using OrderedJson = nlohmann::ordered_json;
 
 // An integer member within [min, max], or false with `error` set.
-bool IntMember(const Json& object, const char* key, int min, int max, const std::string& where,
-               int& out, std::string& error) {
+bool IntMember(const Json& object, std::string_view name, int min, int max,
+               const std::string& where, int& out, std::string& error) {
+  const std::string key(name);
   auto it = object.find(key);
   if (it == object.end()) {
     error = where + " has no \"" + key + "\"";
@@ -38,6 +40,10 @@ bool IntMember(const Json& object, const char* key, int min, int max, const std:
 }
 
 bool ParseJson(std::string_view text, Json& out, const char* what, std::string& error) {
+  if (!protocol::json_fields::NestingWithin(text)) {
+    error = std::string(what) + " is nested too deeply";
+    return false;
+  }
   out = Json::parse(text.begin(), text.end(), nullptr, false);
   if (out.is_discarded()) {
     error = std::string(what) + " is not JSON";
@@ -46,12 +52,51 @@ bool ParseJson(std::string_view text, Json& out, const char* what, std::string& 
   return true;
 }
 
-}  // namespace
-
-bool IsDecimalText(std::string_view text) {
-  return !text.empty() && text.size() <= kMaxDecimalDigits &&
-         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+// The name of member N of a protocol record.
+template <std::size_t N, class Record>
+constexpr std::string_view MemberName() {
+  return std::get<N>(Record::Members()).name;
 }
+
+// Reads one board list (cars or boxes) into `list`, marking the spaces it takes; false with
+// `error` set at the first entry that is not an object, lacks a member, is out of range or
+// takes a space already taken.
+template <class Entry>
+bool ReadBoardList(const Json& board, std::string_view name,
+                   std::array<bool, kParkingSpaces>& taken, std::vector<Entry>& list,
+                   std::string& error) {
+  // Entries are {<level member>, "parkingIndex"}, in that order.
+  constexpr std::string_view kLevel = MemberName<0, Entry>();
+  constexpr std::string_view kSpace = MemberName<1, Entry>();
+  auto it = board.find(name);
+  if (it == board.end() || it->is_null()) return true;
+  if (!it->is_array()) {
+    error = "the board's \"" + std::string(name) + "\" is not an array";
+    return false;
+  }
+  for (std::size_t i = 0; i < it->size(); ++i) {
+    const Json& item = (*it)[i];
+    const std::string where = std::string(name) + "[" + std::to_string(i) + "]";
+    if (!item.is_object()) {
+      error = where + " is not an object";
+      return false;
+    }
+    int level = 0, space = 0;
+    if (!IntMember(item, kLevel, 0, kMaxCarIndex, where, level, error) ||
+        !IntMember(item, kSpace, 0, kParkingSpaces - 1, where, space, error)) {
+      return false;
+    }
+    if (taken[space]) {
+      error = "parking space " + std::to_string(space) + " holds more than one item";
+      return false;
+    }
+    taken[space] = true;
+    list.push_back({level, space});
+  }
+  return true;
+}
+
+}  // namespace
 
 bool CheckBoardText(std::string_view text, std::string& compact, std::string& error) {
   Json board;
@@ -61,41 +106,12 @@ bool CheckBoardText(std::string_view text, std::string& compact, std::string& er
     return false;
   }
   std::array<bool, kParkingSpaces> taken{};
-  OrderedJson out;
-  out["listCars"] = OrderedJson::array();
-  out["listBoxes"] = OrderedJson::array();
-  struct List {
-    const char* name;
-    const char* index_key;
-  };
-  for (const List list : {List{"listCars", "index"}, List{"listBoxes", "BoxIndex"}}) {
-    auto it = board.find(list.name);
-    if (it == board.end() || it->is_null()) continue;
-    if (!it->is_array()) {
-      error = std::string("the board's \"") + list.name + "\" is not an array";
-      return false;
-    }
-    for (std::size_t i = 0; i < it->size(); ++i) {
-      const Json& item = (*it)[i];
-      const std::string where = std::string(list.name) + "[" + std::to_string(i) + "]";
-      if (!item.is_object()) {
-        error = where + " is not an object";
-        return false;
-      }
-      int index = 0, space = 0;
-      if (!IntMember(item, list.index_key, 0, kMaxCarIndex, where, index, error) ||
-          !IntMember(item, "parkingIndex", 0, kParkingSpaces - 1, where, space, error)) {
-        return false;
-      }
-      if (taken[space]) {
-        error = "parking space " + std::to_string(space) + " holds more than one item";
-        return false;
-      }
-      taken[space] = true;
-      out[list.name].push_back({{list.index_key, index}, {"parkingIndex", space}});
-    }
+  protocol::SaveObject out;
+  if (!ReadBoardList(board, MemberName<0, protocol::SaveObject>(), taken, out.listCars, error) ||
+      !ReadBoardList(board, MemberName<1, protocol::SaveObject>(), taken, out.listBoxes, error)) {
+    return false;
   }
-  compact = out.dump();
+  compact = protocol::WriteGameInfo(out);
   return true;
 }
 
@@ -112,7 +128,14 @@ bool CheckShopText(std::string_view text, std::string& compact, std::vector<int>
             std::to_string(kCarCount);
     return false;
   }
-  OrderedJson out = OrderedJson::array();
+  using Car = protocol::StoreCar;
+  const std::string kId(MemberName<0, Car>());
+  const std::string kIndex(MemberName<1, Car>());
+  const std::string kName(MemberName<2, Car>());
+  const std::string kLevel(MemberName<3, Car>());
+  const std::string kVideoTimes(MemberName<4, Car>());
+  std::vector<Car> out;
+  out.reserve(kCarCount);
   std::vector<int> found;
   found.reserve(kCarCount);
   for (int i = 0; i < kCarCount; ++i) {
@@ -122,28 +145,26 @@ bool CheckShopText(std::string_view text, std::string& compact, std::vector<int>
       error = where + " is not an object";
       return false;
     }
-    int id = 0, index = 0, level = 0, video = 0;
-    if (!IntMember(e, "id", INT32_MIN, INT32_MAX, where, id, error) ||
-        !IntMember(e, "index", i, i, where, index, error) ||
-        !IntMember(e, "level", 1, kMaxShopLevel, where, level, error) ||
-        !IntMember(e, "VideoTimes", 0, kMaxVideoTimes, where, video, error)) {
+    Car car;
+    if (!IntMember(e, kId, INT32_MIN, INT32_MAX, where, car.id, error) ||
+        !IntMember(e, kIndex, i, i, where, car.index, error) ||
+        !IntMember(e, kLevel, 1, kMaxShopLevel, where, car.level, error) ||
+        !IntMember(e, kVideoTimes, 0, kMaxVideoTimes, where, car.VideoTimes, error)) {
       return false;
     }
-    OrderedJson name = nullptr;
-    auto n = e.find("name");
+    auto n = e.find(kName);
     if (n != e.end() && !n->is_null()) {
       if (!n->is_string() || n->get_ref<const std::string&>().size() > kMaxShopNameBytes) {
-        error = where + ".\"name\" is not a text of at most " + std::to_string(kMaxShopNameBytes) +
-                " bytes";
+        error = where + ".\"" + kName + "\" is not a text of at most " +
+                std::to_string(kMaxShopNameBytes) + " bytes";
         return false;
       }
-      name = n->get<std::string>();
+      car.name = n->get<std::string>();
     }
-    out.push_back(
-        {{"id", id}, {"index", index}, {"name", name}, {"level", level}, {"VideoTimes", video}});
-    found.push_back(level);
+    found.push_back(car.level);
+    out.push_back(std::move(car));
   }
-  compact = out.dump();
+  compact = protocol::WriteGoodsInfo(out);
   levels = std::move(found);
   return true;
 }

@@ -1,6 +1,6 @@
 // Shape and range checks of the game state that a save carries: the board text "gameInfo", the
-// shop text "goodsInfo" and the decimal coin texts. A text that passes is stored in its compact
-// form (members in the game's order), which is the text a well-behaved game sends.
+// shop text "goodsInfo" and the decimal coin texts. A text that passes is stored as the
+// protocol's writers write it (protocol/game_records.h), which is the text the game sends.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol/decimal_text.h"
+#include "protocol/game_records.h"
+
 namespace server::rules {
 
-inline constexpr std::size_t kMaxDecimalDigits = 4000;
-inline constexpr int kMaxShopLevel = 1'000'000;
+using protocol::kMaxDecimalDigits;
+using protocol::kMaxShopLevel;
 inline constexpr int kMaxVideoTimes = 100'000;
 inline constexpr std::size_t kMaxShopNameBytes = 64;
 
 // Digits only, at least one, at most kMaxDecimalDigits; no sign, blank or point.
-bool IsDecimalText(std::string_view text);
+using protocol::IsDecimalText;
 
 // Checks a board text: an object with the arrays "listCars" (objects with "index" 0..87 and
 // "parkingIndex" 0..11) and "listBoxes" (objects with "BoxIndex" 0..87 and "parkingIndex"),

@@ -6,11 +6,29 @@
 // implementation prepares each distinct text once and reuses it.
 //
 // All work happens inside a transaction: Store::Transact runs a function with an open
-// transaction, commits when it returns and rolls back when it throws. Transactions of one
-// store are serialised for writers, so a read-then-write inside one transaction is atomic.
-// Transactions that arrive together may share one durable commit (each still commits or rolls
-// back on its own); Transact returns only once its work is durable. Do not start a transaction
-// inside another: that is refused with StoreError.
+// transaction, commits when it returns and rolls back when it throws. Transactions that arrive
+// together may share one durable commit (each still commits or rolls back on its own);
+// Transact returns only once its work is durable. Do not start a transaction inside another:
+// that is refused with StoreError.
+//
+// The transaction contract, which every store keeps for any number of server processes on one
+// database (several processes on one SQLite file, or on one PostgreSQL database):
+// - Serializable: the effect of committed transactions is that of running them one after
+//   another. A read-then-write inside one transaction (read a player's row or balance, decide,
+//   write it back; read the highest id, insert the next) is atomic: no other transaction, in
+//   this process or another, changes what was read before this one commits.
+//   SQLite keeps it by taking the database's write lock when the transaction begins
+//   (BEGIN IMMEDIATE; a process waits up to the busy time-out for it). A PostgreSQL store keeps
+//   it by running each transaction at SERIALIZABLE isolation and running it again on a
+//   serialization failure or deadlock (SQLSTATE 40001 / 40P01), a bounded number of times,
+//   before it reports StoreError.
+// - Therefore `work` may run more than once, and only its last run counts. It must act only
+//   through its Tx and through values it returns: no answers sent, no counters or caches of
+//   the process changed, no files written inside it. Take results from the run that committed
+//   (TransactValue does).
+// - SQL is written by the store and core layers (server/core/, server/rules/, the migrations),
+//   never by the request handlers: a handler calls those functions with the transaction of its
+//   request.
 #pragma once
 
 #include <cstdint>
@@ -108,7 +126,7 @@ class Store {
   // True when the store answers a trivial query; otherwise false with the reason.
   virtual bool Healthy(std::string* error = nullptr) = 0;
 
-  // "sqlite" (or later "postgres").
+  // The kind of database: "sqlite".
   virtual std::string_view Kind() const = 0;
 };
 

@@ -431,3 +431,42 @@ TEST(EngineRoutine, NothingResumesAfterTheOwnerIsGoneEvenWhenTheTimeRunsOut) {
 }
 
 }  // namespace
+
+// A routine that hides its own object runs on to its next wait and is dropped there; one
+// whose condition hides the object is dropped without resuming.
+Routine HideSelfAfter(GameObject* self, const bool* go, int* steps) {
+  co_await engine::until([go] { return *go; });
+  self->SetActive(false);
+  ++*steps;
+  co_await engine::next_frame();
+  ++*steps;
+}
+
+Routine HideSelfInCondition(GameObject* self, int* steps) {
+  co_await engine::until([self] {
+    self->SetActive(false);
+    return true;
+  });
+  ++*steps;
+}
+
+TEST(EngineRoutine, ARoutineThatHidesItsOwnObjectIsDroppedAtItsNextWait) {
+  World w;
+  GameObject* object = w.engine->CreateObject("o");
+  auto* host = object->AddComponent<Host>();
+  bool go = false;
+  int steps = 0;
+  host->StartCoroutine(HideSelfAfter(object, &go, &steps));
+  w.engine->Tick(0.1);
+  go = true;
+  for (int i = 0; i < 3; ++i) w.engine->Tick(0.1);
+  EXPECT_EQ(steps, 1);
+  EXPECT_EQ(w.engine->routineCount(), 0u);
+
+  object->SetActive(true);
+  steps = 0;
+  host->StartCoroutine(HideSelfInCondition(object, &steps));
+  for (int i = 0; i < 3; ++i) w.engine->Tick(0.1);
+  EXPECT_EQ(steps, 0);
+  EXPECT_EQ(w.engine->routineCount(), 0u);
+}

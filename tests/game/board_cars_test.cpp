@@ -242,6 +242,11 @@ TEST(Cars, AMergeToANewLevelOpensTheLevelUpPanelAndPutsTheCarOnTheRoad) {
   EXPECT_EQ(world.controller().CarModelParent.get()->GetChild(0)->name(), "5");
   // The level is not raised before a claim.
   EXPECT_EQ(world.controller().UnclockedMaxIndex, 3);
+  // Closing the panel without a claim gives the level-up up.
+  world.Tap(world.Find("UICanvas/MergeUpgradePanel/Box/CloseButton"));
+  EXPECT_FALSE(panel->gameObject().activeSelf());
+  EXPECT_EQ(world.controller().UnclockedMaxIndex, 3);
+  EXPECT_FALSE(world.hub().UIPanelActive());
 }
 
 TEST(Cars, AnOrdinaryMergeRollsForABoxAndInheritsTheRoad) {
@@ -362,6 +367,23 @@ TEST(Cars, AVideoSkippedLeavesTheAllCarsOfferOpenAndTheBoardAsItWas) {
   world.Run(0.5);
   EXPECT_EQ(world.IndexOn(0), 3);
   EXPECT_TRUE(world.hub().AllCarUPPanel.get()->activeSelf());
+}
+
+TEST(Cars, TheBumperStretchesWhenTheBallRollsIntoIt) {
+  MainWorld world;
+  world.Start();
+  engine::GameObject* bumper = world.Find("Background/Bumper");
+  engine::GameObject* ball = world.Find("Background/yuan(Clone)");
+  ASSERT_NE(bumper, nullptr);
+  ASSERT_NE(ball, nullptr);
+  float widest = 1.0f;
+  for (int i = 0; i < 400 && widest <= 1.0f; ++i) {
+    world.Frame();
+    widest = std::max(widest, bumper->localScale().x);
+  }
+  EXPECT_GT(widest, 1.2f);
+  world.Run(0.5);
+  EXPECT_FLOAT_EQ(bumper->localScale().x, 1.0f);
 }
 
 TEST(GiftBoxes, OpenIntoACarNearTheQuickBuyCar) {

@@ -326,7 +326,11 @@ TEST(NetFrame, GuidsHaveTheStandardForm) {
   const std::string a = game::NewGuid(w.engine());
   const std::string b = game::NewGuid(w.engine());
   EXPECT_NE(a, b);
-  for (const std::string& g : {a, b}) {
+  // Another engine seeded alike draws other identifiers: they do not come from its generator.
+  FrameWorld same;
+  const std::string c = game::NewGuid(same.engine());
+  EXPECT_NE(c, a);
+  for (const std::string& g : {a, b, c}) {
     ASSERT_EQ(g.size(), 36u);
     for (std::size_t i : {8u, 13u, 18u, 23u}) EXPECT_EQ(g[i], '-') << g;
     EXPECT_EQ(g[14], '4') << g;

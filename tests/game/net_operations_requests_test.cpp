@@ -4,6 +4,7 @@
 
 #include "engine/localization.h"
 #include "game/net/communication_center.h"
+#include "protocol/game_records.h"
 #include "support/operations_world.h"
 
 namespace {
@@ -149,6 +150,39 @@ TEST(NetOperations, MembersOfTheWrongKindEndCleanly) {
     EXPECT_FALSE(w.reminder->shown());
     EXPECT_EQ(w.store().MergeNextReward, "");
     EXPECT_EQ(w.store().boxNum, 0);
+  }
+}
+
+TEST(NetOperations, AShopLevelAboveTheServersLimitKeepsTheShopAsItWas) {
+  // Levels at the limit are used; one above it (here near 2^31, whose price would not fit in
+  // memory) keeps the previous list and is reported, while the rest of the answer is stored.
+  for (const int level : {protocol::kMaxShopLevel, protocol::kMaxShopLevel + 1, 2147483000}) {
+    SCOPED_TRACE(level);
+    OpsWorld w;
+    const std::vector<game::StoreCar> before = {{1, 0, "old", 3, 0}};
+    w.store().SSCO().listStoreCar = before;
+    std::vector<game::StoreCar> sent(88);
+    for (int i = 0; i < 88; ++i) sent[i] = {i + 1, i, std::nullopt, 1, 0};
+    sent[40].level = level;
+    w.Answer(1, "",
+             {{"nextReward", "5#10"},
+              {"boxReward", 60},
+              {"gameInfo", R"({"listCars":[{"index":2,"parkingIndex":3}],"listBoxes":[]})"},
+              {"goodsInfo", protocol::WriteGoodsInfo(sent)}});
+    w.center->GetUserGameInfoEventToServer();
+    ASSERT_TRUE(w.Settle());
+    EXPECT_EQ(w.center->GetUserGameInfoEventToServerState, CommunicateState::Passed);
+    EXPECT_EQ(w.store().MergeNextReward, "5#10");
+    ASSERT_EQ(w.store().SO().listCars.size(), 1u);
+    bool reported = false;
+    for (const auto& line : w.logs) reported |= line.find("above the limit") != std::string::npos;
+    if (level <= protocol::kMaxShopLevel) {
+      EXPECT_EQ(w.store().SSCO().listStoreCar, sent);
+      EXPECT_FALSE(reported);
+    } else {
+      EXPECT_EQ(w.store().SSCO().listStoreCar, before);
+      EXPECT_TRUE(reported);
+    }
   }
 }
 

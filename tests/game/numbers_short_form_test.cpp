@@ -99,10 +99,17 @@ TEST(NumberExtensionTest, BeyondTheTableShowsThePowerOfTen) {
   EXPECT_EQ(NumberExtension::ToLargeNum("-4" + Repeat('5', 1000)), "-45.55e999");
 }
 
-TEST(NumberExtensionTest, RejectsTextsThatAreNotIntegers) {
+TEST(NumberExtensionTest, TextsThatAreNotIntegersShowZeroAndAreLogged) {
   for (const char* text : {"", "-", "+5", " 5", "5 ", "12a", "1.5", "--5", "1e9", "0x10"}) {
-    EXPECT_THROW(NumberExtension::ToLargeNum(text), std::invalid_argument) << '"' << text << '"';
+    std::vector<std::string> logged;
+    const auto log = [&](std::string_view line) { logged.emplace_back(line); };
+    EXPECT_EQ(NumberExtension::ToLargeNum(text, log), "0") << '"' << text << '"';
+    ASSERT_EQ(logged.size(), 1u) << '"' << text << '"';
+    EXPECT_NE(logged[0].find("not a decimal integer"), std::string::npos) << logged[0];
   }
+  // Without a log the text still shows as 0 (reported on the error stream).
+  EXPECT_EQ(NumberExtension::ToLargeNum(std::string(5000, 'x')), "0");
+  EXPECT_EQ(NumberExtension::ToLargeNum(static_cast<const char*>(nullptr)), "0");
 }
 
 TEST(NumberExtensionTest, ShortensIntegers) {
@@ -131,8 +138,11 @@ TEST(NumberExtensionTest, ShortensFloatingValues) {
   EXPECT_EQ(NumberExtension::ToLargeNum(-1e10f), "-10.00B");
   for (const double bad : {std::nan(""), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()}) {
-    EXPECT_THROW(NumberExtension::ToLargeNum(bad), std::invalid_argument);
-    EXPECT_THROW(NumberExtension::ToLargeNum(static_cast<float>(bad)), std::invalid_argument);
+    int logged = 0;
+    const auto log = [&](std::string_view) { ++logged; };
+    EXPECT_EQ(NumberExtension::ToLargeNum(bad, log), "0");
+    EXPECT_EQ(NumberExtension::ToLargeNum(static_cast<float>(bad), log), "0");
+    EXPECT_EQ(logged, 2);
   }
 }
 

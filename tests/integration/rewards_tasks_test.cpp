@@ -131,6 +131,35 @@ TEST(RewardsSignIn, TheRowShowsTheServersStatesAndPaysTheDayAfterTheServerAccept
   EXPECT_EQ(g.controller().Golds, gold + rewards[3]);
 }
 
+TEST(RewardsSignIn, ARefusedSignInShowsTheServersMessageAndPaysNothing) {
+  TestServer server;
+  RewardGame g(server, "sign-refused");
+  g.StartMainScene();
+  TaskManager& tasks = OpenTasks(g);
+  SignToday(g, *Slots(tasks)[0]);
+  g.hub->TapRewardPanel();
+  g.Advance(1.5);
+  // A slot the game shows as open although the server has today signed already.
+  SingIn& second = *Slots(tasks)[1];
+  protocol::SingInfo day2 = second.singInfo;
+  day2.signStatus = SingIn::kCanSign;
+  second.SetSingInfo(day2);
+  const int gold = g.controller().Golds;
+  const auto ledger = server.Gold(g.uid());
+  g.hub->CloseGoldsRewardPanel();
+  g.Tap(second);
+  g.Answer([&] { return !g.reminder->shown(); });
+  ASSERT_TRUE(g.reminder->shown());
+  EXPECT_EQ(g.reminder->okText(), "Ok");
+  EXPECT_EQ(g.center->SingInEventToServerState, CommunicateState::Communicating);
+  g.reminder->OK();
+  g.Advance(1.5);
+  EXPECT_FALSE(g.hub->GoldsRewardPanelShown());
+  EXPECT_EQ(second.image->sprite(), second.s_CanSing);
+  EXPECT_EQ(g.controller().Golds, gold);
+  EXPECT_EQ(server.Gold(g.uid()), ledger);
+}
+
 TEST(RewardsSignIn, ASignInRetriedAfterATimeOutIsPaidOnce) {
   TestServer server;
   RewardGame g(server, "sign-timeout");
@@ -382,7 +411,7 @@ TEST(RewardsTasks, TheRedDotShowsWhileADailyTaskIsUnclaimed) {
   OpenTasks(g);
   game::ShowTaskPoint(button, g.store());
   EXPECT_FALSE(dot->activeSelf()) << "the server agrees";
-  EXPECT_TRUE(g.panels.tasks->noTasksReminder->activeSelf() == false);
+  EXPECT_FALSE(g.panels.tasks->noTasksReminder->activeSelf());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 
 #include <boost/asio.hpp>
 
@@ -291,13 +293,26 @@ TEST(CorePipelineTest, AnIncompleteRequestIsDroppedAfterTheReadTimeout) {
   EXPECT_EQ(server.Request("GET", "/healthz").status, 200);
 }
 
+// True once the server no longer accepts connections on `port`.
+bool RefusesConnections(std::uint16_t port) {
+  namespace asio = boost::asio;
+  asio::io_context io;
+  asio::ip::tcp::socket socket(io);
+  boost::system::error_code ec;
+  socket.connect({asio::ip::make_address("127.0.0.1"), port}, ec);
+  return ec.failed();
+}
+
 TEST(CorePipelineTest, StoppingFinishesTheRequestsInFlight) {
   TestServer server;
   std::atomic<bool> entered{false};
+  // The handler is held until the stop has begun, so its answer is written by a stopping server.
+  std::promise<void> stopBegun;
+  std::shared_future<void> stopSeen = stopBegun.get_future().share();
   server.service().router().Add("/test/slow",
-                                [&](core::Context&) {
+                                [&entered, stopSeen](core::Context&) {
                                   entered = true;
-                                  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                  stopSeen.wait();
                                   return core::Answer::Ok({{"done", true}});
                                 },
                                 {.needs_player = false});
@@ -305,8 +320,17 @@ TEST(CorePipelineTest, StoppingFinishesTheRequestsInFlight) {
   HttpResult reply;
   std::thread slow([&] { reply = client.Post("/test/slow", json::object()); });
   while (!entered) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  server.Restart();
+  std::thread restart([&] { server.Restart(); });
+  // The stop closes the listening socket first, then waits for the request in flight.
+  bool refused = false;
+  for (int i = 0; i < 30000 && !refused; ++i) {
+    refused = RefusesConnections(server.port());
+    if (!refused) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  stopBegun.set_value();
+  restart.join();
   slow.join();
+  EXPECT_TRUE(refused);
   EXPECT_EQ(reply.status, 200);
   EXPECT_EQ(reply.data()["done"], true);
   EXPECT_EQ(reply.Header("Connection"), "close");

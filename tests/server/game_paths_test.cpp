@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/network_url.h"
 #include "server/core/players.h"
 #include "tests/server/support/harness.h"
 
@@ -52,6 +53,17 @@ TestServerOptions Rules(std::function<void(server::rules::RulesConfig&)> edit) {
 }
 
 }  // namespace
+
+TEST(GamePaths, TheServerServesExactlyThePathTable) {
+  TestServer server;
+  const auto& routes = server.service().router().routes();
+  for (const auto& [path, route] : routes) {
+    EXPECT_TRUE(protocol::NetworkCommunicationURL::Find(path)) << path;
+  }
+  for (const auto& entry : protocol::NetworkCommunicationURL::All()) {
+    EXPECT_TRUE(routes.contains(entry.path)) << entry.name;
+  }
+}
 
 TEST(GamePaths, NewPlayerGameInfoHasTheStartingBoardShopAndNextReward) {
   TestServer server;

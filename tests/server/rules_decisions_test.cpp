@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "protocol/game_records.h"
 #include "server/rules/decisions.h"
 #include "server/rules/save_checks.h"
 
@@ -208,6 +209,37 @@ TEST(RulesSave, ShopTexts) {
     EXPECT_FALSE(CheckShopText(c.text, compact, levels, error)) << c.error;
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
+}
+
+TEST(RulesSave, TheGamesTextsPassUnchangedAndReadBack) {
+  protocol::SaveObject board;
+  board.listCars = {{0, 0}, {87, 11}};
+  board.listBoxes = {{3, 5}};
+  const std::string boardText = protocol::WriteGameInfo(board);
+  std::string compact, error;
+  ASSERT_TRUE(CheckBoardText(boardText, compact, error)) << error;
+  EXPECT_EQ(compact, boardText);
+
+  std::vector<protocol::StoreCar> shop;
+  for (int i = 0; i < 88; ++i) {
+    std::optional<std::string> name;
+    if (i % 2 == 0) name = "\u8f66 " + std::to_string(i);  // a Chinese name, sent unescaped
+    shop.push_back({100 + i, i, name, 1 + i, i});
+  }
+  const std::string shopText = protocol::WriteGoodsInfo(shop);
+  std::vector<int> levels;
+  ASSERT_TRUE(CheckShopText(shopText, compact, levels, error)) << error;
+  EXPECT_EQ(compact, shopText);
+  const auto back = protocol::ReadGoodsInfo(compact);
+  ASSERT_TRUE(back.value.has_value()) << back.error;
+  EXPECT_EQ(*back.value, shop);
+
+  // The one nesting limit holds for the texts inside a save as well.
+  const std::string deep = R"({"listCars":)" +
+                           std::string(protocol::json_fields::kMaxNesting, '[') +
+                           std::string(protocol::json_fields::kMaxNesting, ']') + "}";
+  EXPECT_FALSE(CheckBoardText(deep, compact, error));
+  EXPECT_NE(error.find("nested too deeply"), std::string::npos) << error;
 }
 
 TEST(RulesSave, DecimalTextsAndPurchases) {

@@ -15,9 +15,9 @@
 //
 // server-bench [--server PATH] [--seconds S] [--connections 1,16,64,256] [--players N]
 #include <sqlite3.h>
-#include <utility>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 #include <algorithm>
 #include <atomic>
@@ -153,8 +153,8 @@ Result Load(std::uint16_t port, int connections, double seconds, const NextReque
       if (ec) return;
       bhttp::async_read(c.stream, c.buffer, c.res, [&](beast::error_code ec2, std::size_t) {
         if (ec2) return;
-        c.latencies.push_back(std::chrono::duration<double, std::milli>(Clock::now() - c.start)
-                                  .count());
+        c.latencies.push_back(
+            std::chrono::duration<double, std::milli>(Clock::now() - c.start).count());
         if (c.res.body().find(ok_marker) == std::string::npos) ++c.failures;
         send(c);
       });
@@ -258,8 +258,9 @@ bool StartNginx(const fs::path& dir, std::uint16_t port, const std::string& answ
        << "    location / {\n      default_type application/json;\n"
        << "      return 200 '" << answer << "';\n    }\n  }\n}\n";
   conf.close();
-  p.pid = Spawn({nginx, "-p", (dir / "nginx").string(), "-c", (dir / "nginx" / "nginx.conf").string()},
-                (dir / "nginx" / "out.log").string());
+  p.pid =
+      Spawn({nginx, "-p", (dir / "nginx").string(), "-c", (dir / "nginx" / "nginx.conf").string()},
+            (dir / "nginx" / "out.log").string());
   return WaitForPort(port);
 }
 
@@ -320,8 +321,7 @@ SqliteResult RawSqlite(const fs::path& file, double seconds, std::size_t row_byt
       for (int k = 0; k < per_transaction; ++k, ++n, ++rows) {
         if (insert) {
           const std::string uuid = Guid(n);
-          sqlite3_bind_text(claim, 1, uuid.data(), static_cast<int>(uuid.size()),
-                            SQLITE_TRANSIENT);
+          sqlite3_bind_text(claim, 1, uuid.data(), static_cast<int>(uuid.size()), SQLITE_TRANSIENT);
           sqlite3_bind_int64(claim, 2, static_cast<sqlite3_int64>(n % kRows));
           sqlite3_bind_text(claim, 3, answer.data(), static_cast<int>(answer.size()),
                             SQLITE_STATIC);
@@ -366,16 +366,21 @@ int main(int argc, char** argv) {
   Options o;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--server") o.server = v;
-    else if (a == "--seconds") o.seconds = std::stod(v);
-    else if (a == "--connections") o.connections = ParseList(v);
-    else if (a == "--players") o.players = std::stoi(v);
+    if (a == "--server")
+      o.server = v;
+    else if (a == "--seconds")
+      o.seconds = std::stod(v);
+    else if (a == "--connections")
+      o.connections = ParseList(v);
+    else if (a == "--players")
+      o.players = std::stoi(v);
     else {
       std::fprintf(stderr, "unknown option %s\n", a.c_str());
       return 2;
     }
   }
-  const fs::path dir = fs::temp_directory_path() / ("velotrix-server-bench-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("velotrix-server-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   int status = 0;
   try {
@@ -387,10 +392,10 @@ int main(int argc, char** argv) {
         << "address_rate_limit_per_minute = 1000000\naddress_rate_limit_burst = 1000000\n"
         << "[rules.wheel]\nspins_per_day = 100000\n";
     Process server;
-    server.pid = Spawn({o.server, "--listen", "127.0.0.1:" + std::to_string(port), "--store",
-                        "sqlite:" + (dir / "store.sqlite").string(), "--config",
-                        (dir / "bench.toml").string()},
-                       (dir / "server.log").string());
+    server.pid = Spawn(
+        {o.server, "--listen", "127.0.0.1:" + std::to_string(port), "--store",
+         "sqlite:" + (dir / "store.sqlite").string(), "--config", (dir / "bench.toml").string()},
+        (dir / "server.log").string());
     if (!WaitForPort(port)) {
       std::ifstream log(dir / "server.log");
       std::stringstream text;
@@ -404,14 +409,17 @@ int main(int argc, char** argv) {
     for (int i = 0; i < o.players; ++i) {
       Player& p = players[static_cast<std::size_t>(i)];
       const json start = json::parse(PostOnce(
-          port, PostBytes("/comm/appstart", "",
-                          Form(protocol::LanguageRequest{1},
-                               {{"device", json{{"deviceId", Guid(900000000ull + static_cast<unsigned>(i))}}.dump()}}))));
+          port,
+          PostBytes(
+              "/comm/appstart", "",
+              Form(protocol::LanguageRequest{1},
+                   {{"device",
+                     json{{"deviceId", Guid(900000000ull + static_cast<unsigned>(i))}}.dump()}}))));
       p.uid = start["data"]["userInfo"]["uid"];
       p.token = start["data"]["userInfo"]["token"];
-      const json info = json::parse(PostOnce(
-          port, PostBytes("/velotrixGame/userGameInfo", p.token,
-                          Form(protocol::GetUserGameInfoRequest{p.uid}))));
+      const json info =
+          json::parse(PostOnce(port, PostBytes("/velotrixGame/userGameInfo", p.token,
+                                               Form(protocol::GetUserGameInfoRequest{p.uid}))));
       auto shop = game::ReadGoodsInfoValue(info["data"]["goodsInfo"]);
       if (!shop.value || shop.value->size() != 88) {
         throw std::runtime_error("no 88-entry shop in the game state: " + info.dump());
@@ -491,7 +499,9 @@ int main(int argc, char** argv) {
       std::printf("%s\n", l.c_str());
     }
     std::printf("save request: %zu bytes on the wire\n\n", players[0].saves[0].size());
-    std::printf("| request | connections | server req/s | median | p99 | failures | reference req/s | ratio |\n");
+    std::printf(
+        "| request | connections | server req/s | median | p99 | failures | reference req/s | "
+        "ratio |\n");
     std::printf("|---|---|---|---|---|---|---|---|\n");
     for (const auto& kind : order) {
       for (int c : o.connections) {
@@ -520,18 +530,20 @@ int main(int argc, char** argv) {
       for (const std::string kind : {"save", "speed-up info"}) {
         for (int c : o.connections) {
           const Result& r = ref_results[{kind, c}];
-          std::printf("  nginx, the %s request bytes, %d connections: %s req/s, median %s ms, p99 %s ms\n",
-                      kind.c_str(), c, Fixed(r.per_second, 0).c_str(), Fixed(r.median_ms, 2).c_str(),
-                      Fixed(r.p99_ms, 2).c_str());
+          std::printf(
+              "  nginx, the %s request bytes, %d connections: %s req/s, median %s ms, p99 %s ms\n",
+              kind.c_str(), c, Fixed(r.per_second, 0).c_str(), Fixed(r.median_ms, 2).c_str(),
+              Fixed(r.p99_ms, 2).c_str());
         }
       }
     } else {
       std::printf("  nginx: not installed (scripts/setup-bench installs it)\n");
     }
-    std::printf("  raw SQLite, WAL, synchronous=FULL, 7 KB rows: %s updates/s one per transaction, "
-                "%s eight per transaction; %s small inserts/s one per transaction\n",
-                Fixed(full.one_update, 0).c_str(), Fixed(full.eight_updates, 0).c_str(),
-                Fixed(full.one_insert, 0).c_str());
+    std::printf(
+        "  raw SQLite, WAL, synchronous=FULL, 7 KB rows: %s updates/s one per transaction, "
+        "%s eight per transaction; %s small inserts/s one per transaction\n",
+        Fixed(full.one_update, 0).c_str(), Fixed(full.eight_updates, 0).c_str(),
+        Fixed(full.one_insert, 0).c_str());
     std::printf("  server peak memory (VmHWM): %.1f MB\n", static_cast<double>(peak_kb) / 1024.0);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "server-bench: %s\n", e.what());

@@ -4,7 +4,8 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test run server art-sheet bench bench-server fuzz format format-check clean
+.PHONY: all setup configure build test run server art-sheet bench bench-server fuzz format \
+	format-check clean web run-web test-web
 
 all: build
 
@@ -52,6 +53,33 @@ fuzz:
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build/fuzz -j $(JOBS)
 	@./scripts/run-fuzz build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
+# The browser build (build/web): emscripten and the libraries for the page (scripts/setup-web,
+# built once into VELOTRIX_WEB_PREFIX), the pictures and sounds of the desktop build, the
+# page. Not part of `make test`: building the libraries takes long on a small machine.
+WEB_PREFIX ?= $(or $(VELOTRIX_WEB_PREFIX),$(HOME)/.cache/velotrix-web)
+WEB_PORT ?= 8641
+web: configure
+	@VELOTRIX_WEB_PREFIX=$(WEB_PREFIX) VELOTRIX_WEB_JOBS=$(JOBS) ./scripts/setup-web
+	@cmake --build $(BUILD) -j $(JOBS) --target vx_assets velotrix-server
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build/web -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DVX_WEB_PREFIX=$(WEB_PREFIX) \
+	  -DVX_ASSET_DIR=$(abspath $(BUILD))/assets >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
+	@for f in velotrix.wasm velotrix.js velotrix.data; do gzip -9 -k -f -n build/web/$$f; done
+	@ls -l build/web/velotrix.wasm* build/web/velotrix.js* build/web/velotrix.data*
+
+# Serves the page and the game's paths from one local server (its store in the data folder).
+run-web: web
+	@mkdir -p $(HOME)/.local/share/velotrix
+	@echo "velotrix: open http://127.0.0.1:$(WEB_PORT)/ in a browser (Ctrl-C stops the server)"
+	@./$(BUILD)/apps/velotrix-server --listen 127.0.0.1:$(WEB_PORT) --web build/web \
+	  --store sqlite:$(HOME)/.local/share/velotrix/web-server.sqlite
+
+# The page in headless Chromium against a fresh local server: plays, checks the server.
+test-web: web
+	@/usr/bin/python3 tests/web/web_test.py --server ./$(BUILD)/apps/velotrix-server \
+	  --page build/web --out build/web/test
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

@@ -1,6 +1,8 @@
 // velotrix-server: the game server, and (as "velotrix-server admin ...") the operator's
 // commands on its store.
 #include <spdlog/spdlog.h>
+#include <termios.h>
+#include <unistd.h>
 #include <CLI/CLI.hpp>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +19,8 @@
 
 #include "server/admin/admin.h"
 #include "server/api/handlers.h"
+#include "server/console/console.h"
+#include "server/console/console_http.h"
 #include "server/core/clock.h"
 #include "server/core/pruning.h"
 #include "server/core/service.h"
@@ -51,6 +56,28 @@ std::string StoreUrl(const std::string& option, const server::core::Config& conf
   return server::core::DefaultStoreUrl();
 }
 
+// One line of standard input; on a terminal it asks for it and does not echo it.
+std::optional<std::string> ReadPassword() {
+  const bool terminal = isatty(STDIN_FILENO) == 1;
+  termios saved{};
+  if (terminal) {
+    std::cerr << "password: " << std::flush;
+    tcgetattr(STDIN_FILENO, &saved);
+    termios quiet = saved;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  const bool got = static_cast<bool>(std::getline(std::cin, line));
+  if (terminal) {
+    tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::cerr << "\n";
+  }
+  if (!got && line.empty()) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
 int Admin(int argc, char** argv) {
   std::vector<std::string> words;
   std::string store_option, config_path;
@@ -75,8 +102,11 @@ int Admin(int argc, char** argv) {
         server::store::OpenStore(StoreUrl(store_option, config),
                                  server::admin::AdminStoreOptions(config.server.store_full_sync));
     store->Migrate(server::api::AllMigrations());
+    server::admin::AdminOptions options;
+    options.read_password = ReadPassword;
+    options.pbkdf2_iterations = config.server.idp_pbkdf2_iterations;
     return server::admin::RunAdminCommand(words, *store, server::core::SystemClock().NowSeconds(),
-                                          std::cout, std::cerr);
+                                          std::cout, std::cerr, options);
   } catch (const std::exception& e) {
     std::cerr << "velotrix-server admin: " << e.what() << "\n";
     return 1;
@@ -91,13 +121,26 @@ int main(int argc, char** argv) {
   CLI::App app{
       "velotrix-server: the Velotrix game server (\"velotrix-server admin --help\" for "
       "the operator's commands)"};
-  std::string listen, store_option, config_path;
+  std::string listen, console_listen, store_option, config_path;
   bool print_config = false;
   app.add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:8640)");
+  app.add_option(
+      "--console", console_listen,
+      "HOST:PORT of the operator console (off unless given; never the players' address)");
   app.add_option("--store", store_option,
                  "the store, sqlite:PATH (default: a file in the user's "
                  "data directory)");
   app.add_option("--config", config_path, "a TOML configuration file");
+  std::string web_folder;
+  std::vector<std::string> allowed_origins;
+  app.add_option("--web", web_folder,
+                 "serve the browser game built in DIR (make web) on the same address")
+      ->type_name("DIR")
+      ->check(CLI::ExistingDirectory);
+  app.add_option("--allow-origin", allowed_origins,
+                 "an origin (https://host[:port]) whose pages may call the game's paths; "
+                 "repeat for more")
+      ->type_name("ORIGIN");
   app.add_flag("--print-default-config", print_config,
                "print the full configuration with its defaults and exit");
   CLI11_PARSE(app, argc, argv);
@@ -125,7 +168,23 @@ int main(int argc, char** argv) {
     const std::string url = StoreUrl(store_option, config);
     server::store::SqliteOptions sqlite;
     sqlite.full_sync = config.server.store_full_sync;
-    auto store = server::store::OpenStore(url, sqlite);
+    std::string console_host;
+    int console_port = 0;
+    if (!console_listen.empty()) {
+      if (!SplitListen(console_listen, console_host, console_port)) {
+        std::cerr << "velotrix-server: --console expects HOST:PORT, got \"" << console_listen
+                  << "\"\n";
+        return 2;
+      }
+      if (console_port != 0 && console_port == port) {
+        std::cerr << "velotrix-server: the console needs an address of its own, not the "
+                     "players' port "
+                  << port << "\n";
+        return 2;
+      }
+    }
+    auto timing = std::make_shared<server::console::StoreTiming>();
+    auto store = server::console::TimedStore(server::store::OpenStore(url, sqlite), timing);
     server::core::Service service(config, std::move(store),
                                   std::make_shared<server::core::SystemClock>(),
                                   std::random_device{}());
@@ -133,10 +192,26 @@ int main(int argc, char** argv) {
                            ? "sign-in proofs are signed with the secret kept in the store"
                            : "sign-in proofs are signed with identity.secret");
     server::http::HttpServer http(service, service.config().server);
+    if (!web_folder.empty() || !allowed_origins.empty()) {
+      http.SetWebFront(std::make_shared<server::http::WebFront>(
+          server::http::WebFrontOptions{web_folder, allowed_origins}));
+    }
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
     service.log().info("listening on {}:{} with store {}", host, bound, url);
     // The line a supervising program (or a test) waits for.
     std::cout << "listening on " << host << ":" << bound << std::endl;
+    std::unique_ptr<server::console::Console> console;
+    std::unique_ptr<server::console::ConsoleHttp> console_http;
+    if (!console_listen.empty()) {
+      console = std::make_unique<server::console::Console>(
+          service, server::console::ConsoleOptions{}, timing);
+      console_http = std::make_unique<server::console::ConsoleHttp>(
+          [&console](const server::core::IncomingRequest& r) { return console->Handle(r); });
+      const auto console_bound =
+          console_http->Start(console_host, static_cast<std::uint16_t>(console_port));
+      service.log().info("operator console on {}:{}", console_host, console_bound);
+      std::cout << "console on " << console_host << ":" << console_bound << std::endl;
+    }
     // Once an hour, guests that never played and have not been seen for the retention time
     // are removed, in small batches so that players never wait long for the store.
     std::mutex maintenance_mutex;
@@ -171,6 +246,7 @@ int main(int argc, char** argv) {
     }
     maintenance_wake.notify_all();
     maintenance.join();
+    if (console_http) console_http->Stop();
     service.log().info("stopped");
     return 0;
   } catch (const std::exception& e) {

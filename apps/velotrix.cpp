@@ -475,8 +475,9 @@ int main(int argc, char** argv) {
     platform.screenHeight = 1920;
   }
   g.fonts = std::make_unique<engine::sdl::FontCache>(font_files);
-  engine::sdl::Renderer renderer(sdl_renderer, *g.fonts,
-                                 [log](std::string_view line) { log->Line(line); });
+  auto renderer_owned = std::make_unique<engine::sdl::Renderer>(
+      sdl_renderer, *g.fonts, [log](std::string_view line) { log->Line(line); });
+  engine::sdl::Renderer& renderer = *renderer_owned;
   if (windowed) {
     engine::Audio::Install(eng, std::make_unique<engine::sdl::MixerAudio>(
                                     [log](std::string_view l) { log->Line(l); }));
@@ -542,7 +543,10 @@ int main(int argc, char** argv) {
       log->Line("quit: the server did not answer in time; exiting without its answer");
       break;
     }
-    client.Poll();
+    // Whole frames, not only the transport: a save that waited behind the one on its way is
+    // sent from that one's answer.
+    if (g.fastClock) g.fastClock->Step(client.active() > 0);
+    eng.Frame();
     if (window) {
       window->PumpEvents(eng);
       engine::RenderTree(eng, renderer);
@@ -551,7 +555,12 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   log->Line("velotrix stopped");
+  // Everything made with SDL goes before SDL itself: the game (its audio), the textures, the
+  // window or the off-screen canvas, the fonts.
   g.engine.reset();
+  renderer_owned.reset();
+  window.reset();
+  offscreen.reset();
   g.fonts.reset();
   TTF_Quit();
   IMG_Quit();

@@ -25,6 +25,13 @@ namespace engine {
 
 namespace detail {
 
+// std::bit_cast, which the browser build's C++ library lacks; both compilers have the builtin.
+template <class To, class From>
+constexpr To BitCopy(const From& from) noexcept {
+  static_assert(sizeof(To) == sizeof(From));
+  return __builtin_bit_cast(To, from);
+}
+
 inline std::uint64_t SplitMix64(std::uint64_t& state) {
   std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
   z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
@@ -84,10 +91,10 @@ class Protected {
     return *this;
   }
 
-  T Get() const { return std::bit_cast<T>(static_cast<Bits>(masked_ ^ key_)); }
+  T Get() const { return detail::BitCopy<T>(static_cast<Bits>(masked_ ^ key_)); }
   void Set(T value) {
     key_ = static_cast<Bits>(keys_.Next());
-    masked_ = static_cast<Bits>(std::bit_cast<Bits>(value) ^ key_);
+    masked_ = static_cast<Bits>(detail::BitCopy<Bits>(value) ^ key_);
   }
   operator T() const { return Get(); }  // NOLINT: reads like the plain type
 
@@ -199,8 +206,8 @@ class ProtectedString {
   friend bool operator==(const ProtectedString& a, const ProtectedString& b) {
     return a.Get() == b.Get();
   }
-  friend auto operator<=>(const ProtectedString& a, const ProtectedString& b) {
-    return a.Get() <=> b.Get();
+  friend std::strong_ordering operator<=>(const ProtectedString& a, const ProtectedString& b) {
+    return a.Get().compare(b.Get()) <=> 0;
   }
   template <class S>
   requires std::is_convertible_v<const S&, std::string_view>
@@ -209,8 +216,8 @@ class ProtectedString {
   }
   template <class S>
   requires std::is_convertible_v<const S&, std::string_view>
-  friend auto operator<=>(const ProtectedString& a, const S& b) {
-    return std::string_view(a.Get()) <=> std::string_view(b);
+  friend std::strong_ordering operator<=>(const ProtectedString& a, const S& b) {
+    return std::string_view(a.Get()).compare(std::string_view(b)) <=> 0;
   }
   friend std::string operator+(const ProtectedString& a, std::string_view b) {
     return a.Get() + std::string(b);

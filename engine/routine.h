@@ -69,6 +69,13 @@ using std::experimental::suspend_always;
 }  // namespace engine::coro
 #endif
 
+// WebAssembly without its tail-call feature (which the browser build's Asyncify cannot
+// handle) has no symmetric transfer: there an awaiter resumes the next frame itself, a
+// nesting as deep as the routines' own.
+#if defined(__EMSCRIPTEN__) && !defined(__wasm_tail_call__)
+#define VX_NO_SYMMETRIC_TRANSFER 1
+#endif
+
 namespace engine {
 
 class Engine;
@@ -117,14 +124,25 @@ struct PromiseBase {
   coro::suspend_always initial_suspend() noexcept { return {}; }
   struct FinalAwaiter {
     bool await_ready() noexcept { return false; }
+#ifdef VX_NO_SYMMETRIC_TRANSFER
+    template <class P>
+    void await_suspend(coro::coroutine_handle<P> h) noexcept {
+      Return(h.promise()).resume();
+    }
+#else
     template <class P>
     coro::coroutine_handle<> await_suspend(coro::coroutine_handle<P> h) noexcept {
       return Return(h.promise());
     }
+#endif
     void await_resume() noexcept {}
   };
-  FinalAwaiter final_suspend() noexcept { return {}; }
-  void unhandled_exception() { error = std::current_exception(); }
+  FinalAwaiter final_suspend() noexcept {
+    return {};
+  }
+  void unhandled_exception() {
+    error = std::current_exception();
+  }
 
   // Where a finished frame continues: its parent, or back to the scheduler.
   static coro::coroutine_handle<> Return(PromiseBase& p) noexcept;
@@ -208,11 +226,19 @@ struct ChildAwaiterBase {
     if (child) child.destroy();
   }
   bool await_ready() const noexcept { return !child || child.done(); }
+#ifdef VX_NO_SYMMETRIC_TRANSFER
+  template <class Q>
+  void await_suspend(coro::coroutine_handle<Q> h) {
+    parent = &h.promise();
+    AttachChild(*parent, child.promise(), limit).resume();
+  }
+#else
   template <class Q>
   coro::coroutine_handle<> await_suspend(coro::coroutine_handle<Q> h) {
     parent = &h.promise();
     return AttachChild(*parent, child.promise(), limit);
   }
+#endif
   // True when the child was dropped because its time ran out.
   bool TimedOut() {
     if (parent == nullptr) return false;

@@ -1,5 +1,7 @@
 #include "engine/settings.h"
 
+#include "engine/float_text.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -59,11 +61,8 @@ bool WriteFileDurably(const fs::path& path, const std::string& text, std::string
 // The double nearest to the float's shortest decimal text, so that the file shows 0.3 rather
 // than 0.30000001192092896 and still reads back as the same float.
 double ShortestDouble(float value) {
-  char buf[32];
-  const auto res = std::to_chars(buf, buf + sizeof buf, value);
-  double out = value;
-  std::from_chars(buf, res.ptr, out);
-  return out;
+  const std::string text = ShortestFloatText(value);
+  return std::strtod(text.c_str(), nullptr);
 }
 
 }  // namespace

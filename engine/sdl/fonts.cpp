@@ -1,6 +1,8 @@
 #include "engine/sdl/fonts.h"
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <filesystem>
 #include <initializer_list>
@@ -19,8 +21,14 @@ std::string FirstExisting(std::initializer_list<const char*> paths) {
 
 // Asks fontconfig for a font matching `pattern`; only an exact family match counts (its
 // fallback for an unknown family is any font, which would not have the glyphs we need).
+// The page has no fontconfig: its fonts are preloaded at the Debian paths above.
 std::string FontconfigMatch(const char* pattern, std::initializer_list<const char*> families) {
   std::string out;
+#ifdef __EMSCRIPTEN__
+  (void)pattern;
+  (void)families;
+  return out;
+#else
   if (!FcInit()) return out;
   FcPattern* pat = FcNameParse(reinterpret_cast<const FcChar8*>(pattern));
   if (pat == nullptr) return out;
@@ -45,6 +53,7 @@ std::string FontconfigMatch(const char* pattern, std::initializer_list<const cha
   }
   FcPatternDestroy(pat);
   return out;
+#endif
 }
 
 }  // namespace

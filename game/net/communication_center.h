@@ -11,6 +11,7 @@
 
 #include "game/net/request_center.h"
 #include "game/net/request_frame.h"
+#include "protocol/requests.h"
 
 namespace game {
 
@@ -63,6 +64,15 @@ class CommunicationCenter : public RequestFrameHost, public RequestCenter {
   void GetInviteInfoEventToServer() override;
   void SendInviteEventToServer(std::string invitationCode, std::string uuid) override;
   void GetContactUrlInfoEventToServer() override;
+
+ private:
+  // Saves are ordered: at most one is on its way; one asked for meanwhile waits as the newest
+  // board (a later one replaces it) and goes once the one on its way has its answer, so an
+  // older board never reaches the server after a newer one.
+  void SendNewestSave();
+  std::optional<protocol::SaveGameInfoRequest> newestSave_;
+  bool saveWaiting_ = false;   // newestSave_ has not been sent since it was asked for
+  bool saveInFlight_ = false;  // a save's attempt has no answer, failure or time-out yet
 };
 
 }  // namespace game

@@ -151,30 +151,49 @@ void CommunicationCenter::SaveUserGameInfoEventToServer(std::string gameInfo,
                                                         int useCarId, std::string coin,
                                                         std::string earningsSpeed,
                                                         int speedCountDown, int boxNum) {
-  const protocol::SaveGameInfoRequest request{data::PlayerUid(engine()),
-                                              gameInfo,
-                                              goodsInfo,
-                                              useCarId,
-                                              coin,
-                                              earningsSpeed,
-                                              speedCountDown,
-                                              boxNum};
+  newestSave_ = protocol::SaveGameInfoRequest{
+      data::PlayerUid(engine()), std::move(gameInfo),      std::move(goodsInfo), useCarId,
+      std::move(coin),           std::move(earningsSpeed), speedCountDown,       boxNum};
+  saveWaiting_ = true;
+  if (saveInFlight_) {
+    SaveUserGameInfoEventToServerState = CommunicateState::Communicating;
+    return;
+  }
+  SendNewestSave();
+}
+
+void CommunicationCenter::SendNewestSave() {
+  if (!newestSave_) return;
+  saveWaiting_ = false;
+  saveInFlight_ = true;
+  // A failed attempt leaves the board to send again: the retry (or the next save) sends the
+  // newest board there is then, never the older one of the failed attempt.
+  auto failed = [this] {
+    saveInFlight_ = false;
+    saveWaiting_ = true;
+  };
   Run({.operation = Operation::SaveUserGameInfoEventToServer,
        .state = &SaveUserGameInfoEventToServerState,
        .retry = Again(this,
-                      [gameInfo, goodsInfo, useCarId, coin, earningsSpeed, speedCountDown,
-                       boxNum](CommunicationCenter& c) {
-                        c.SaveUserGameInfoEventToServer(gameInfo, goodsInfo, useCarId, coin,
-                                                        earningsSpeed, speedCountDown, boxNum);
+                      [](CommunicationCenter& c) {
+                        if (!c.saveInFlight_ && c.saveWaiting_) c.SendNewestSave();
                       }),
-       .request = ToJson(request),
-       .onAnswer = [this](const Answer& a, const Action& retry) {
-         if (a.code == 1) {
-           SaveUserGameInfoEventToServerState = CommunicateState::Passed;
-         } else {
-           ShowRetryMessage(a.msg, retry);
-         }
-       }});
+       .request = ToJson(*newestSave_),
+       .onAnswer =
+           [this, failed](const Answer& a, const Action& retry) {
+             if (a.code != 1) {
+               failed();
+               ShowRetryMessage(a.msg, retry);
+               return;
+             }
+             saveInFlight_ = false;
+             if (saveWaiting_) {
+               SendNewestSave();
+             } else {
+               SaveUserGameInfoEventToServerState = CommunicateState::Passed;
+             }
+           },
+       .onFailed = failed});
 }
 
 void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLevel, bool isDouble) {
@@ -225,7 +244,10 @@ void CommunicationCenter::UseSpeedEventToServer(std::string uuid, int type) {
          if (a.code == 1) {
            UseSpeedEventToServerState = CommunicateState::Passed;
          } else if (a.code == 0) {
+           // A refusal (no speed-ups left, not enough gold): no retry can change it, so the
+           // state settles and the waiting speed-up gives up instead of waiting for ever.
            ShowPlainMessage(a.msg);
+           UseSpeedEventToServerState = CommunicateState::NotPassed;
          } else {
            ShowRetryMessage(a.msg, retry);
          }

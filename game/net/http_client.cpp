@@ -1,3 +1,5 @@
+// The desktop transport (libcurl); the browser build uses http_client_fetch.cpp instead.
+#ifndef __EMSCRIPTEN__
 #include "game/net/http_client.h"
 
 #include <curl/curl.h>
@@ -197,3 +199,5 @@ void HttpClient::Poll() {
 }
 
 }  // namespace game
+
+#endif  // __EMSCRIPTEN__

@@ -131,11 +131,13 @@ void RequestFrameHost::Run(Call call) {
   TimeoutTimer* timer = TimeoutTimer::CreateTimeoutTimer(engine());
   const engine::WeakRef<TimeoutTimer> timerRef(timer);
   timer->ShowReminderWhenTimeout = true;
-  if (row->hidePanelAtTimeout) {
-    timer->TimeoutCallback = [self] {
-      if (RequestFrameHost* host = self.get()) host->HideWaitPanel();
-    };
-  }
+  const bool hideAtTimeout = row->hidePanelAtTimeout;
+  timer->TimeoutCallback = [self, hideAtTimeout, failed = context->onFailed] {
+    RequestFrameHost* host = self.get();
+    if (!host) return;
+    if (hideAtTimeout) host->HideWaitPanel();
+    if (failed) failed();
+  };
   timer->TimeoutRetryCallback = [retry, timerRef] {
     retry();
     if (TimeoutTimer* t = timerRef.get()) t->Destroy();
@@ -154,6 +156,7 @@ void RequestFrameHost::Run(Call call) {
     if (!answer) {
       host->engine().Log(std::string(OperationName(context->operation)) +
                          ": unreadable answer: " + why);
+      if (context->onFailed) context->onFailed();
       return;
     }
     if (!context->onAnswer) return;
@@ -166,13 +169,15 @@ void RequestFrameHost::Run(Call call) {
   };
   const bool hideFirst = !row->hidePanelAtTimeout;
   const bool plainOnError = row->plainMessageOnTransportError;
-  auto onError = [self, timerRef, retry, hideFirst, plainOnError](WWWPostResult result) {
+  auto onError = [self, timerRef, retry, hideFirst, plainOnError,
+                  failed = context->onFailed](WWWPostResult result) {
     RequestFrameHost* host = self.get();
     if (!host) return;
     if (hideFirst) host->HideWaitPanel();
     if (Gone(timerRef) || timerRef->IsTimeout) return;
     host->HideWaitPanel();
     timerRef->StopTimingAndDestroy();
+    if (failed) failed();
     if (plainOnError) {
       host->ShowPlainMessage(result.Data);
     } else {

@@ -104,6 +104,9 @@ class RequestFrameHost : public engine::SceneSingleton<CommunicationCenter> {
     // Plain fields sent before "param" (the start-up's "device").
     protocol::FormFields plainFieldsFirst;
     AnswerHandler onAnswer;
+    // Called when the attempt ends without an answer for `onAnswer`: its time-out, a transport
+    // error or an unreadable answer (may be empty).
+    Action onFailed;
   };
 
   // Starts one attempt of a framed operation. An operation without a row of FrameTable() is

@@ -4,8 +4,10 @@
 
 namespace game {
 
-static_assert(std::ranges::equal(NumberExtensionObscured::toLargeNumSign,
-                                 NumberExtension::toLargeNumSign));
+static_assert(std::equal(std::begin(NumberExtensionObscured::toLargeNumSign),
+                         std::end(NumberExtensionObscured::toLargeNumSign),
+                         std::begin(NumberExtension::toLargeNumSign),
+                         std::end(NumberExtension::toLargeNumSign)));
 
 std::string NumberExtensionObscured::ToLargeNum(const engine::ProtectedInt& value) {
   return NumberExtension::ToLargeNum(value.Get());

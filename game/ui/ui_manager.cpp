@@ -870,6 +870,8 @@ engine::Routine UIManager::Use_SpeedUP(int type) {
   center.UseSpeedEventToServer(NewGuid(engine()), type);
   co_await engine::until(
       [&center] { return center.UseSpeedEventToServerState != CommunicateState::Communicating; });
+  // Refused by the server: the message is shown and nothing starts.
+  if (center.UseSpeedEventToServerState != CommunicateState::Passed) co_return;
   if (type == 2) controller.Golds -= controller.Buy_SpeedUpGolds;
   controller.is_SpeedUP = true;
   if (auto* b = SpeedUPButton.get()) b->gameObject().SetActive(false);

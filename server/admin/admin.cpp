@@ -7,6 +7,7 @@
 
 #include "server/api/account_review.h"
 #include "server/api/cashout_risk.h"
+#include "server/console/console_store.h"
 #include "server/core/identity.h"
 #include "server/core/ledger.h"
 #include "server/core/players.h"
@@ -75,6 +76,19 @@ void PrintCashout(std::ostream& out, const api::CashoutRequest& r) {
   out << "\n";
 }
 
+void Audit(store::Tx& tx, std::int64_t now, const std::string& who, std::string action,
+           std::string target, std::string reason, std::string detail) {
+  console::AuditEntry e;
+  e.time = now;
+  e.who = who;
+  e.source = "command line";
+  e.action = std::move(action);
+  e.target = std::move(target);
+  e.reason = std::move(reason);
+  e.detail = std::move(detail);
+  console::WriteAudit(tx, e);
+}
+
 int Usage(std::ostream& err, const std::string& problem) {
   err << problem << "\n\n" << AdminUsage();
   return 2;
@@ -90,7 +104,13 @@ std::string AdminUsage() {
          "  grant UID AMOUNT --reason TEXT     credit gold through the ledger\n"
          "  cashouts [--status review|approved|refused|all] [--player UID]\n"
          "  approve ID [--by NAME]             mark a cash-out request paid out\n"
-         "  refuse ID --reason TEXT [--by NAME]  refuse it; its gold goes back to the player\n";
+         "  refuse ID --reason TEXT [--by NAME]  refuse it; its gold goes back to the player\n"
+         "  operator add NAME [--role reviewer|admin]  add a console operator (or set a new\n"
+         "                                     password); reads the password from standard input\n"
+         "  operator list                      the console's operators and their roles\n"
+         "  audit [--limit N] [--who NAME]     the audit log, newest first\n"
+         "Commands that change something take --by NAME (default \"operator\") for the audit "
+         "log.\n";
 }
 
 store::SqliteOptions AdminStoreOptions(bool full_sync) {
@@ -103,6 +123,11 @@ store::SqliteOptions AdminStoreOptions(bool full_sync) {
 
 int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, std::int64_t now,
                     std::ostream& out, std::ostream& err) {
+  return RunAdminCommand(args, store, now, out, err, AdminOptions{});
+}
+
+int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, std::int64_t now,
+                    std::ostream& out, std::ostream& err, const AdminOptions& options) {
   Words w = Split(args);
   if (!w.error.empty()) return Usage(err, w.error);
   if (w.positional.empty()) return Usage(err, "no command given");
@@ -166,6 +191,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
         // Its devices must start again; their tokens stop working at once.
         tx.Exec("DELETE FROM tokens WHERE uid = ?", {*uid});
       }
+      Audit(tx, now, reviewer, command, "player " + std::to_string(*uid), reason,
+            command == "ban" ? "banned" : "unbanned");
     });
     if (!found) {
       err << "no player " << *uid << "\n";
@@ -189,6 +216,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
       if (!core::Players(tx).Find(*uid)) return;
       balance = core::Ledger(tx, now).Credit(*uid, *amount, "admin_grant",
                                              "admin-" + core::RandomHex(8), reason);
+      Audit(tx, now, reviewer, "grant", "player " + std::to_string(*uid), reason,
+            "granted " + std::to_string(*amount) + " gold; balance " + std::to_string(*balance));
     });
     if (!balance) {
       err << "no player " << *uid << "\n";
@@ -244,6 +273,9 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     store.Transact([&](store::Tx& tx) {
       result = command == "approve" ? api::ApproveCashout(tx, *id, reviewer, now)
                                     : api::RefuseCashout(tx, *id, reason, reviewer, now);
+      if (result.outcome == api::ReviewOutcome::kDone) {
+        Audit(tx, now, reviewer, command, "cashout " + std::to_string(*id), reason, result.message);
+      }
     });
     if (result.outcome != api::ReviewOutcome::kDone) {
       err << result.message << "\n";
@@ -251,6 +283,72 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     }
     out << result.message << "\n";
     PrintCashout(out, result.request);
+    return 0;
+  }
+
+  if (command == "operator") {
+    const std::string sub = w.positional.size() > 1 ? w.positional[1] : "";
+    if (sub == "list") {
+      store.Transact([&](store::Tx& tx) {
+        for (const auto& op : console::ListOperators(tx)) {
+          out << op.name << "  " << console::RoleName(op.role) << "  added " << Time(op.created_at)
+              << "\n";
+        }
+      });
+      return 0;
+    }
+    if (sub != "add" || w.positional.size() != 3) {
+      return Usage(err, "operator add NAME [--role reviewer|admin], or operator list");
+    }
+    const std::string name = w.positional[2];
+    if (!console::IsOperatorName(name)) {
+      return Usage(err, "an operator's name is 1 to 64 letters, digits and \"._-\"");
+    }
+    const auto role =
+        console::RoleFromName(w.options.count("role") ? w.options["role"] : "reviewer");
+    if (!role) return Usage(err, "--role is reviewer or admin");
+    std::optional<std::string> password;
+    if (options.read_password) password = options.read_password();
+    if (!password || password->empty()) {
+      err << "no password given (type it, or pass it on standard input)\n";
+      return 2;
+    }
+    if (password->size() < 8) {
+      err << "the password must have at least 8 characters\n";
+      return 2;
+    }
+    if (!console::SaveOperator(store, name, *role, *password, options.pbkdf2_iterations, now)) {
+      err << "the operator could not be saved\n";
+      return 1;
+    }
+    store.Transact([&](store::Tx& tx) {
+      Audit(tx, now, reviewer, "operator add", "operator " + name, "",
+            "role " + std::string(console::RoleName(*role)));
+    });
+    out << "operator " << name << " saved with the role " << console::RoleName(*role) << "\n";
+    return 0;
+  }
+
+  if (command == "audit") {
+    int limit = 100;
+    if (w.options.count("limit")) {
+      const auto n = Number(w.options["limit"]);
+      if (!n || *n < 1 || *n > 10000) return Usage(err, "--limit needs a number from 1 to 10000");
+      limit = static_cast<int>(*n);
+    }
+    const std::string who = w.options.count("who") ? w.options["who"] : "";
+    std::size_t shown = 0;
+    store.Transact([&](store::Tx& tx) {
+      for (const auto& e : console::ListAudit(tx, limit, 0, who)) {
+        out << Time(e.time) << "  " << e.who << " (" << e.source << ")  " << e.action << "  "
+            << e.target;
+        if (!e.reason.empty()) out << "  reason: " << e.reason;
+        if (!e.detail.empty()) out << "  -> " << e.detail;
+        out << "\n";
+        ++shown;
+      }
+    });
+    if (shown == 0) out << "the audit log is empty\n";
     return 0;
   }
 

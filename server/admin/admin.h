@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,18 @@ namespace server::admin {
 // 1 refused or not found, 2 bad usage).
 int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, std::int64_t now,
                     std::ostream& out, std::ostream& err);
+
+// What the commands need beyond the store: how `operator add` reads a password (absent when
+// none could be read) and how hard it hashes it.
+struct AdminOptions {
+  std::function<std::optional<std::string>()> read_password;
+  int pbkdf2_iterations = 120000;
+};
+
+// The same, with `options`. Every command that changes something writes a row of the audit log
+// (who: --by NAME, else "operator") in the transaction of its change.
+int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, std::int64_t now,
+                    std::ostream& out, std::ostream& err, const AdminOptions& options);
 
 // The usage text.
 std::string AdminUsage();

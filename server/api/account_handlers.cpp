@@ -445,15 +445,12 @@ core::Answer Invite(core::Context& ctx) {
 
 void PayInvitationAt(const core::Context& ctx, int level) {
   if (level < ctx.rules.plausibility.invite_min_level) return;
-  const auto row = ctx.tx.QueryOne(
-      "SELECT inviter_uid, inviter_reward, invitee_reward, request_id FROM invitations "
-      "WHERE invitee_uid = ? AND paid_at = 0",
-      {ctx.uid});
-  if (!row) return;
-  ctx.tx.Exec("UPDATE invitations SET paid_at = ? WHERE invitee_uid = ?", {ctx.now, ctx.uid});
-  const std::int64_t inviter = row->Int(0), inviter_reward = row->Int(1),
-                     invitee_reward = row->Int(2);
-  const std::string request = row->Text(3);
+  const std::optional<core::UnpaidInvitation> unpaid =
+      core::TakeUnpaidInvitation(ctx.tx, ctx.uid, ctx.now);
+  if (!unpaid) return;
+  const std::int64_t inviter = unpaid->inviter_uid, inviter_reward = unpaid->inviter_reward,
+                     invitee_reward = unpaid->invitee_reward;
+  const std::string& request = unpaid->request_id;
   core::Ledger ledger = ctx.ledger();
   const std::string note =
       "uid " + std::to_string(ctx.uid) + " entered uid " + std::to_string(inviter) + "'s code";

@@ -164,6 +164,20 @@ void InsertInvitation(store::Tx& tx, std::int64_t invitee_uid, std::int64_t invi
       {invitee_uid, inviter_uid, code, inviter_reward, invitee_reward, now, request_id});
 }
 
+std::optional<UnpaidInvitation> TakeUnpaidInvitation(store::Tx& tx, std::int64_t invitee_uid,
+                                                     std::int64_t now) {
+  const auto row = tx.QueryOne(
+      "SELECT inviter_uid, inviter_reward, invitee_reward, request_id FROM invitations "
+      "WHERE invitee_uid = ? AND paid_at = 0",
+      {invitee_uid});
+  if (!row) return std::nullopt;
+  if (tx.Exec("UPDATE invitations SET paid_at = ? WHERE invitee_uid = ? AND paid_at = 0",
+              {now, invitee_uid}) != 1) {
+    return std::nullopt;
+  }
+  return UnpaidInvitation{row->Int(0), row->Int(1), row->Int(2), row->Text(3)};
+}
+
 void SavePaymentCode(store::Tx& tx, std::int64_t uid, const std::string& name,
                      const std::string& content_type, const std::string& data, std::int64_t now) {
   tx.Exec(

@@ -100,6 +100,19 @@ void InsertInvitation(store::Tx& tx, std::int64_t invitee_uid, std::int64_t invi
                       const std::string& code, std::int64_t inviter_reward,
                       std::int64_t invitee_reward, std::int64_t now, const std::string& request_id);
 
+// An invitation whose rewards are still to be paid.
+struct UnpaidInvitation {
+  std::int64_t inviter_uid = 0;
+  std::int64_t inviter_reward = 0;
+  std::int64_t invitee_reward = 0;
+  std::string request_id;  // the request that entered the code
+};
+// Marks the player's unpaid invitation paid at `now` and returns it; absent when there is none
+// (or it was paid already). The update is conditional on the row still being unpaid, so only
+// one transaction can take it.
+std::optional<UnpaidInvitation> TakeUnpaidInvitation(store::Tx& tx, std::int64_t invitee_uid,
+                                                     std::int64_t now);
+
 // ---- payment-code pictures ----
 // Stores (or replaces) the player's picture under the file name `name`; `data` is its
 // base64url text.

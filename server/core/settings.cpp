@@ -100,6 +100,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Int("connection_reserve", s.connection_reserve, 0, 1000000);
     r.Int("hash_threads", s.hash_threads, 1, 64);
     r.Int("hash_queue_limit", s.hash_queue_limit, 1, 100000);
+    r.Text("trusted_proxies", s.trusted_proxies);
     r.Text("tls_certificate_file", s.tls_certificate_file);
     r.Text("tls_private_key_file", s.tls_private_key_file);
     r.Text("log_level", s.log_level);
@@ -156,6 +157,11 @@ void Validate(const ServerSettings& s) {
   }
   if (!(s.public_base_url.starts_with("http://") || s.public_base_url.starts_with("https://"))) {
     throw ConfigError("server.public_base_url: must start with http:// or https://");
+  }
+  for (char c : s.trusted_proxies) {
+    const bool ok = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                    c == '.' || c == ':' || c == ',' || c == ' ';
+    if (!ok) throw ConfigError("server.trusted_proxies: IP addresses separated by commas");
   }
   if (s.tls_certificate_file.empty() != s.tls_private_key_file.empty()) {
     throw ConfigError(
@@ -250,6 +256,9 @@ std::string DefaultConfigToml() {
     << "# requests, and how many such requests may wait or run; more get HTTP 503.\n"
     << "hash_threads = " << s.hash_threads << "\n"
     << "hash_queue_limit = " << s.hash_queue_limit << "\n"
+    << "# Balancers in front of the server (comma-separated addresses): for their connections\n"
+    << "# the client is the last address of \"X-Forwarded-For\". Empty: trust no header.\n"
+    << "trusted_proxies = \"\"\n"
     << "# PEM certificate chain and private key: with both set the server speaks HTTPS only.\n"
     << "# Behind a TLS-terminating balancer leave them empty (see the README).\n"
     << "tls_certificate_file = \"\"\n"

@@ -33,6 +33,10 @@ struct ServerSettings {
   // most hash_queue_limit of them wait or run, more get HTTP 503 with Retry-After.
   int hash_threads = 2;
   int hash_queue_limit = 32;
+  // Addresses of balancers in front of the server, comma-separated: for a connection from one
+  // of them the client's address is the last one in its "X-Forwarded-For" header (used by the
+  // per-address limits and logs). Empty: the connection's own address always.
+  std::string trusted_proxies;
   // PEM files: with both set the server speaks only TLS (HTTPS) on its address.
   std::string tls_certificate_file;
   std::string tls_private_key_file;

@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,6 +62,8 @@ struct HttpServer::Impl {
   core::Service& service;
   core::ServerSettings settings;
   Limits limits;
+  // The page's files and cross-origin answers (SetWebFront); none by default.
+  std::shared_ptr<const WebFront> web;
   // Open connections, in total and per remote address. Declared before the I/O context: the
   // sessions its pending handlers still hold give their slots back when it is destroyed.
   std::mutex slots_mutex;
@@ -91,8 +94,22 @@ struct HttpServer::Impl {
   std::mutex sessions_mutex;
   std::set<std::shared_ptr<SessionBase>> sessions;
 
+  std::set<std::string, std::less<>> trusted;  // balancers whose X-Forwarded-For counts
+
   Impl(core::Service& s, const core::ServerSettings& st)
-      : service(s), settings(st), limits(LimitsFor(st)) {}
+      : service(s), settings(st), limits(LimitsFor(st)) {
+    std::string_view list = settings.trusted_proxies;
+    while (!list.empty()) {
+      const auto comma = list.find(',');
+      std::string_view item = list.substr(0, comma);
+      list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+      while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+      while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+      beast::error_code ec;
+      const auto address = asio::ip::make_address(std::string(item), ec);
+      if (!ec) trusted.insert(address.to_string());
+    }
+  }
 
   // Takes a connection slot for `address`, or refuses: beyond the per-address limit, beyond
   // the total, and (in the last `reserve` slots) for an address that already holds one, so
@@ -225,7 +242,7 @@ struct HttpServer::Impl {
                                        std::string(field.value()));
       }
       incoming->body = std::move(message.body());
-      incoming->peer = peer_;
+      incoming->peer = server_.ClientAddress(peer_, std::string(message["X-Forwarded-For"]));
       const unsigned version = message.version();
       const bool keep_alive = message.keep_alive();
       const bool head = message.method() == bhttp::verb::head;
@@ -237,7 +254,12 @@ struct HttpServer::Impl {
                   head](bool hashing) {
         core::Reply reply;
         try {
-          reply = self->server_.service.Handle(*incoming);
+          const WebFront* web = self->server_.web.get();
+          std::optional<core::Reply> early;
+          if (web != nullptr) early = web->Preflight(*incoming);
+          if (web != nullptr && !early) early = web->Serve(*incoming);
+          reply = early ? std::move(*early) : self->server_.service.Handle(*incoming);
+          if (web != nullptr) web->AddCorsHeaders(*incoming, reply);
         } catch (const std::exception&) {
           reply.status = 500;
           reply.content_type = "text/plain; charset=utf-8";
@@ -322,6 +344,20 @@ struct HttpServer::Impl {
     std::string peer_;
   };
 
+  // The client's address: the connection's own, or for a trusted balancer the last address it
+  // appended to "X-Forwarded-For" (the ones before it came from the client and prove nothing).
+  std::string ClientAddress(const std::string& peer, std::string_view forwarded) const {
+    if (forwarded.empty() || !trusted.count(peer)) return peer;
+    const auto comma = forwarded.rfind(',');
+    std::string_view last =
+        comma == std::string_view::npos ? forwarded : forwarded.substr(comma + 1);
+    while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+    while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+    beast::error_code ec;
+    const auto address = asio::ip::make_address(std::string(last), ec);
+    return ec ? peer : address.to_string();
+  }
+
   void RequestDone() {
     std::lock_guard lock(flight_mutex);
     --in_flight;
@@ -370,6 +406,10 @@ struct HttpServer::Impl {
 
 HttpServer::HttpServer(core::Service& service, const core::ServerSettings& settings)
     : impl_(std::make_unique<Impl>(service, settings)) {}
+
+void HttpServer::SetWebFront(std::shared_ptr<const WebFront> web) {
+  impl_->web = std::move(web);
+}
 
 HttpServer::~HttpServer() {
   Stop();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "server/core/service.h"
+#include "server/http/web_front.h"
 
 namespace server::http {
 
@@ -20,6 +21,9 @@ class HttpServer {
   ~HttpServer();  // stops like Stop()
   HttpServer(const HttpServer&) = delete;
   HttpServer& operator=(const HttpServer&) = delete;
+
+  // Serves the page's files and cross-origin answers too (call before Start).
+  void SetWebFront(std::shared_ptr<const WebFront> web);
 
   // Binds and starts serving; returns the bound port (port 0 picks a free one). Throws
   // std::runtime_error when the address cannot be bound.

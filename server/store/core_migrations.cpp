@@ -5,6 +5,7 @@
 
 #include "server/api/handlers.h"
 #include "server/api/idp_authorize.h"
+#include "server/console/console_store.h"
 
 namespace server::api {
 
@@ -148,6 +149,7 @@ std::vector<store::Migration> AllMigrations() {
   for (auto& m : RulesMigrations()) all.push_back(std::move(m));
   for (auto& m : AccountMigrations()) all.push_back(std::move(m));
   for (auto& m : AuthorizeMigrations()) all.push_back(std::move(m));
+  for (auto& m : console::ConsoleMigrations()) all.push_back(std::move(m));
   std::sort(all.begin(), all.end(),
             [](const auto& a, const auto& b) { return a.version < b.version; });
   return all;

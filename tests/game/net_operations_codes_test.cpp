@@ -53,7 +53,7 @@ TEST(NetOperationCodes, EachCodeReachesItsMessageAndState) {
       {"SaveUserGameInfoEventToServer", 0, Shown::Retry, sorry, C},
       {"UpdateLevelEventToServer", 0, Shown::Retry, sorry, C},
       {"GetUserSpeedInfoEventToServer", 2, Shown::Retry, sorry, C},
-      {"UseSpeedEventToServer", 0, Shown::Plain, sorry, C},
+      {"UseSpeedEventToServer", 0, Shown::Plain, sorry, N},
       {"UseSpeedEventToServer", 3, Shown::Retry, sorry, C},
       {"GETFlyBoxTIMEEventToServer", 0, Shown::Retry, sorry, C},
       {"FlyBoxRewardEventToServer", 0, Shown::Retry, sorry, C},

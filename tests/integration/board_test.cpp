@@ -30,114 +30,18 @@
 #include "server/core/players.h"
 #include "server/store/store.h"
 #include "tests/integration/support/game_client.h"
+#include "tests/integration/support/main_scene_board.h"
 #include "tests/server/support/harness.h"
 
 namespace {
 
 using game::BigNum;
 using game::CommunicateState;
+using game::testing::Board;
 using game::testing::Game;
+using game::testing::RewardRows;
+using game::testing::Stored;
 using server::testing::TestServer;
-
-constexpr const char* kDevice = "0b6c1d2e-3f40-4a51-8b62-7c83d94ea5f6";
-
-server::core::Player Stored(TestServer& server, std::int64_t uid) {
-  return *server::store::TransactValue(
-      server.store(), [&](server::store::Tx& tx) { return server::core::Players(tx).Find(uid); });
-}
-
-std::int64_t RewardRows(TestServer& server, const std::string& kind) {
-  return server::store::TransactValue(server.store(), [&](server::store::Tx& tx) {
-    return tx.QueryOne("SELECT COUNT(*) FROM rules_rewards WHERE kind = ?", {kind})->Int(0);
-  });
-}
-
-// A started game showing its main scene.
-class Board {
- public:
-  Board(TestServer& server, const std::string& device = kDevice)
-      : server_(server), g(server, device) {
-    auto& c = *g.center;
-    Pass([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState);
-    Pass([&] { c.GetUserGameInfoEventToServer(); }, c.GetUserGameInfoEventToServerState);
-    Pass([&] { c.GetUserSpeedInfoEventToServer(); }, c.GetUserSpeedInfoEventToServerState);
-    uid = g.store().UserInfo()->uid;
-    scene = game::BuildMainScene(*g.eng);
-    g.eng->Tick(0.02);
-    // A returning player: no tutorial.
-    game::GuideManager::Instance(*g.eng).DestoryThis();
-    // 2 s after the start the game may save; the grid stops moving after 0.5 s.
-    Run(2.2);
-  }
-
-  void Pass(const std::function<void()>& start, const CommunicateState& state) {
-    ASSERT_EQ(g.Run(start, state), CommunicateState::Passed) << g.Why();
-  }
-
-  // Frames of `dt` for `seconds` of game time; each frame also lets the network answer.
-  void Run(double seconds, double dt = 0.05) {
-    const double end = g.eng->time() + seconds - 1e-9;
-    while (g.eng->time() < end) {
-      g.eng->Tick(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
-  // Frames without game time until `done` holds (bounded).
-  bool Until(const std::function<bool()>& done) {
-    g.Pump([&] { return !done(); });
-    return done();
-  }
-
-  engine::Vec2 Screen(engine::Vec3 world) const {
-    return g.eng->camera().WorldToScreenPoint(world);
-  }
-  void Tap(engine::GameObject* object) {
-    const engine::Vec2 at = Screen(object->position());
-    g.eng->input().PointerDown(at);
-    g.eng->input().PointerUp(at);
-    g.eng->Tick(0.02);
-  }
-  void Tap(engine::Button* button) { Tap(&button->gameObject()); }
-  void Drag(engine::GameObject* object, engine::Vec3 to) {
-    const engine::Vec3 from = object->position();
-    g.eng->input().PointerDown(Screen(from));
-    g.eng->Tick(0.02);
-    for (int i = 1; i <= 4; ++i) {
-      g.eng->input().PointerMove(Screen(engine::Vec3::Lerp(from, to, i / 4.0f)));
-      g.eng->Tick(0.02);
-    }
-    g.eng->Tick(0.02);
-    g.eng->input().PointerUp(Screen(to));
-    g.eng->Tick(0.02);
-  }
-
-  game::Controller& controller() { return *scene.controller; }
-  game::UIManager& hub() { return *scene.hub; }
-  game::ParkingSpace* Space(int i) { return scene.parking->Getspace(i); }
-  game::Car* CarOn(int i) { return Space(i)->GetCar(); }
-  engine::Vec3 At(int i) { return Space(i)->gameObject().position(); }
-  game::AdsManager& ads() { return game::AdsManager::Instance(*g.eng); }
-
-  // The board the server stored last.
-  game::SaveObject StoredBoard() {
-    auto board = game::ReadGameInfo(Stored(server_, uid).game_info);
-    return board.value ? *board.value : game::SaveObject{};
-  }
-
-  // Two equal cars on spaces 0 and 1, merged by a drag onto space 0.
-  void MergeTwo(int index) {
-    controller().SpawnACar(index, Space(0), false, false, nullptr, false, false);
-    controller().SpawnACar(index, Space(1), false, false, nullptr, false, false);
-    g.eng->Tick(0.02);
-    Drag(&CarOn(1)->gameObject(), At(0));
-    Run(0.3);
-  }
-
-  TestServer& server_;
-  Game g;
-  std::int64_t uid = 0;
-  game::MainScene scene;
-};
 
 TEST(BoardOnServer, AMergeToANewLevelIsClaimedPlainlyThenDoubledAndTheServerHoldsTheResult) {
   TestServer server;
@@ -310,6 +214,33 @@ TEST(BoardOnServer, SpeedUpsUseTheServersAllowanceAndCountDown) {
   b.Pass([&] { b.g.center->GetUserSpeedInfoEventToServer(); },
          b.g.center->GetUserSpeedInfoEventToServerState);
   EXPECT_EQ(b.g.store().speedInfo->useCount, info.allCount - c.SpeedUPTimes);
+}
+
+// A speed-up the server refuses (code 0: not enough gold) shows its message and starts nothing;
+// the refused attempt must not wake up with the next accepted one and apply a second speed-up.
+TEST(BoardOnServer, ARefusedSpeedUpShowsTheMessageAndNeverStartsLater) {
+  TestServer server;
+  Board b(server);
+  const auto info = *b.g.store().speedInfo;
+  game::Controller& c = b.controller();
+  ASSERT_LT(server.Gold(b.uid), info.coin);
+  const int times = c.SpeedUPTimes;
+  const std::int64_t golds = c.Golds;
+
+  b.Tap(b.hub().SpeedUPButton.get());
+  b.Tap(b.hub().Buy_SpeedUPButton.get());
+  ASSERT_TRUE(b.Until([&] { return b.g.reminder->shown(); })) << b.g.Why();
+  b.Run(1.0);
+  EXPECT_FALSE(static_cast<bool>(c.is_SpeedUP));
+  EXPECT_EQ(c.SpeedUPTimes, times);
+  EXPECT_EQ(c.Golds, golds);
+  b.g.reminder->OK();
+
+  b.Tap(b.hub().watchVideo_SpeedUPButton.get());
+  ASSERT_TRUE(b.Until([&] { return static_cast<bool>(c.is_SpeedUP); })) << b.g.Why();
+  EXPECT_EQ(c.SpeedUpingTime, info.videoTime);
+  EXPECT_EQ(c.SpeedUPTimes, times - 1);
+  EXPECT_EQ(c.Golds, golds);
 }
 
 TEST(BoardOnServer, OfflineRevenueIsOfferedOnTheNextStartAndDoubledAfterAVideo) {

@@ -216,12 +216,13 @@ TEST(CoreIdentityTest, ProviderRegistersSignsInAndDescribesTheAccount) {
 
 // A sign-in from `address`, carrying `device` (a known-device token) when given.
 HttpResult SignInFrom(TestServer& server, const std::string& address, const std::string& name,
-                      const std::string& password, const std::string& device = "") {
+                      const std::string& password, const std::string& device = "",
+                      const Headers& headers = {}) {
   json body = {{"name", name}, {"password", password}};
   if (!device.empty()) body["device_token"] = device;
   Client client = server.client();
   client.From(address);
-  return client.Request("POST", "/idp/signin", body.dump(), {}, "application/json");
+  return client.Request("POST", "/idp/signin", body.dump(), headers, "application/json");
 }
 
 TEST(CoreIdentityTest, FailedSignInsAreLimitedPerNameAndAddressButNeverLockOutTheOwner) {
@@ -265,6 +266,34 @@ TEST(CoreIdentityTest, FailedSignInsAreLimitedPerNameAndAddressButNeverLockOutTh
   const std::string last = "user" + std::to_string(s.idp_address_failures);
   EXPECT_EQ(SignInFrom(server, "127.0.0.4", last, "password1").status, 429);
   EXPECT_EQ(SignInFrom(server, "127.0.0.5", last, "password1").status, 200);
+}
+
+TEST(CoreIdentityTest, BehindATrustedBalancerTheForwardedAddressIsTheClients) {
+  TestServer server({.configure = [](core::Config& c) { c.server.trusted_proxies = "127.0.0.8"; }});
+  const int allowed = server.config().server.idp_address_failures;
+  for (int i = 0; i <= allowed; ++i) {
+    ASSERT_EQ(SignInFrom(server, "127.0.0.1", "xff" + std::to_string(i), "password1").status, 200);
+  }
+  auto via = [&](const std::string& proxy, const std::string& forwarded, int i,
+                 const std::string& password) {
+    return SignInFrom(server, proxy, "xff" + std::to_string(i), password, "",
+                      {{"X-Forwarded-For", forwarded}})
+        .status;
+  };
+  // One client behind the balancer guesses; the address it claims first proves nothing.
+  for (int i = 0; i < allowed; ++i) {
+    EXPECT_EQ(via("127.0.0.8", "198.51.100.1, 203.0.113.5", i, "wrong one"), 401);
+  }
+  EXPECT_EQ(via("127.0.0.8", "203.0.113.5", allowed, "password1"), 429);
+  // Another client behind the same balancer is not held back by it.
+  EXPECT_EQ(via("127.0.0.8", "203.0.113.6", allowed, "password1"), 200);
+  // A connection that is not the balancer cannot pick its address by the header.
+  for (int i = 0; i < allowed; ++i) {
+    EXPECT_EQ(via("127.0.0.9", "203.0.113." + std::to_string(10 + i), i, "wrong one"), 401);
+  }
+  EXPECT_EQ(via("127.0.0.9", "203.0.113.99", allowed, "password1"), 429);
+  EXPECT_THROW(core::LoadConfig("[server]\ntrusted_proxies = \"10.0.0.1; rm\"\n"),
+               core::ConfigError);
 }
 
 TEST(CoreIdentityTest, RegistrationsArePerAddressPerHour) {

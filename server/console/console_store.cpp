@@ -1,0 +1,165 @@
+#include "server/console/console_store.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "server/core/identity.h"
+
+namespace server::console {
+
+std::vector<store::Migration> ConsoleMigrations() {
+  return {
+      {300,
+       "operator console: operators, sessions, sign-in failures, audit log",
+       {
+           "CREATE TABLE console_operators ("
+           " name TEXT PRIMARY KEY,"
+           " role TEXT NOT NULL,"
+           " salt TEXT NOT NULL,"
+           " hash TEXT NOT NULL,"
+           " iterations INTEGER NOT NULL,"
+           " created_at BIGINT NOT NULL)",
+           "CREATE TABLE console_sessions ("
+           " token_hash TEXT PRIMARY KEY,"
+           " operator TEXT NOT NULL,"
+           " csrf TEXT NOT NULL,"
+           " created_at BIGINT NOT NULL,"
+           " last_seen BIGINT NOT NULL)",
+           "CREATE INDEX console_sessions_operator ON console_sessions(operator)",
+           "CREATE TABLE console_failures ("
+           " name TEXT NOT NULL,"
+           " address TEXT NOT NULL,"
+           " time BIGINT NOT NULL)",
+           "CREATE INDEX console_failures_name ON console_failures(name, time)",
+           "CREATE INDEX console_failures_address ON console_failures(address, time)",
+           "CREATE TABLE audit_log ("
+           " id INTEGER PRIMARY KEY,"
+           " time BIGINT NOT NULL,"
+           " who TEXT NOT NULL,"
+           " source TEXT NOT NULL,"
+           " action TEXT NOT NULL,"
+           " target TEXT NOT NULL,"
+           " reason TEXT NOT NULL,"
+           " detail TEXT NOT NULL)",
+           "CREATE INDEX audit_log_who ON audit_log(who, id)",
+       }},
+  };
+}
+
+std::string_view RoleName(Role role) {
+  return role == Role::kAdmin ? "admin" : "reviewer";
+}
+
+std::optional<Role> RoleFromName(std::string_view name) {
+  if (name == "admin" || name == "administrator") return Role::kAdmin;
+  if (name == "reviewer") return Role::kReviewer;
+  return std::nullopt;
+}
+
+std::string HashPassword(std::string_view password, std::string_view salt, int iterations) {
+  unsigned char out[32];
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out,
+                        out) != 1) {
+    throw std::runtime_error("password hashing failed");
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char c : out) {
+    hex += kDigits[c >> 4];
+    hex += kDigits[c & 15];
+  }
+  return hex;
+}
+
+bool IsOperatorName(std::string_view name) {
+  return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+           c == '_' || c == '-';
+  });
+}
+
+bool SaveOperator(store::Store& store, const std::string& name, Role role,
+                  const std::string& password, int iterations, std::int64_t now) {
+  if (!IsOperatorName(name) || password.empty() || password.size() > 1024) return false;
+  const std::string salt = core::RandomHex(16);
+  const std::string hash = HashPassword(password, salt, iterations);
+  store.Transact([&](store::Tx& tx) {
+    tx.Exec(
+        "INSERT INTO console_operators (name, role, salt, hash, iterations, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (name) DO UPDATE SET role = excluded.role, "
+        "salt = excluded.salt, hash = excluded.hash, iterations = excluded.iterations",
+        {name, std::string(RoleName(role)), salt, hash, std::int64_t{iterations}, now});
+    // A new password ends the operator's sessions.
+    tx.Exec("DELETE FROM console_sessions WHERE operator = ?", {name});
+  });
+  return true;
+}
+
+namespace {
+
+Operator OperatorFromRow(const store::Row& row) {
+  Operator op;
+  op.name = row.Text(0);
+  op.role = RoleFromName(row.Text(1)).value_or(Role::kReviewer);
+  op.salt = row.Text(2);
+  op.hash = row.Text(3);
+  op.iterations = static_cast<int>(row.Int(4));
+  op.created_at = row.Int(5);
+  return op;
+}
+
+constexpr std::string_view kOperatorSelect =
+    "SELECT name, role, salt, hash, iterations, created_at FROM console_operators";
+
+}  // namespace
+
+std::optional<Operator> FindOperator(store::Tx& tx, const std::string& name) {
+  auto row = tx.QueryOne(std::string(kOperatorSelect) + " WHERE name = ?", {name});
+  if (!row) return std::nullopt;
+  return OperatorFromRow(*row);
+}
+
+std::vector<Operator> ListOperators(store::Tx& tx) {
+  std::vector<Operator> out;
+  for (const auto& row : tx.Query(std::string(kOperatorSelect) + " ORDER BY name")) {
+    out.push_back(OperatorFromRow(row));
+  }
+  return out;
+}
+
+void WriteAudit(store::Tx& tx, const AuditEntry& e) {
+  tx.Exec(
+      "INSERT INTO audit_log (time, who, source, action, target, reason, detail) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {e.time, e.who, e.source, e.action, e.target, e.reason, e.detail});
+}
+
+std::vector<AuditEntry> ListAudit(store::Tx& tx, int limit, int offset, const std::string& who) {
+  const std::int64_t n = std::clamp(limit, 1, 10000);
+  const std::int64_t skip = std::max(offset, 0);
+  const std::string select =
+      "SELECT id, time, who, source, action, target, reason, detail FROM audit_log";
+  auto rows = who.empty() ? tx.Query(select + " ORDER BY id DESC LIMIT ? OFFSET ?", {n, skip})
+                          : tx.Query(select + " WHERE who = ? ORDER BY id DESC LIMIT ? OFFSET ?",
+                                     {who, n, skip});
+  std::vector<AuditEntry> out;
+  for (const auto& row : rows) {
+    AuditEntry e;
+    e.id = row.Int(0);
+    e.time = row.Int(1);
+    e.who = row.Text(2);
+    e.source = row.Text(3);
+    e.action = row.Text(4);
+    e.target = row.Text(5);
+    e.reason = row.Text(6);
+    e.detail = row.Text(7);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace server::console

@@ -1,0 +1,79 @@
+// The page around the game: the progress bar while the game's data downloads, the player's
+// data folder on IndexedDB, and an automation script named by the address (?script=PATH, a
+// file of this site only).
+(function () {
+  "use strict";
+  var params = new URLSearchParams(location.search);
+  var status = document.getElementById("status");
+  var fill = document.getElementById("fill");
+  var loading = document.getElementById("loading");
+
+  function setStatus(text) {
+    // emscripten reports "Downloading data... (done/total)" while the preloaded data arrives.
+    var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+    if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
+    status.textContent = text ? text.replace(/\s*\(.*\)$/, "") : "Velotrix";
+  }
+
+  // One write of /data to IndexedDB at a time; a write asked for meanwhile runs after it.
+  var flushing = false;
+  var flushAgain = false;
+  function flushData() {
+    if (flushing) {
+      flushAgain = true;
+      return;
+    }
+    flushing = true;
+    Module.FS.syncfs(false, function (err) {
+      if (err) console.warn("velotrix: cannot store the player's data", err);
+      flushing = false;
+      if (flushAgain) {
+        flushAgain = false;
+        flushData();
+      }
+    });
+  }
+
+  function mountData() {
+    var FS = Module.FS;
+    FS.mkdir("/data");
+    FS.mount(FS.filesystems.IDBFS, {}, "/data");
+    Module.addRunDependency("vx-data");
+    FS.syncfs(true, function (err) {
+      if (err) console.warn("velotrix: cannot read the player's stored data", err);
+      Module.removeRunDependency("vx-data");
+    });
+  }
+
+  function fetchScript() {
+    var name = params.get("script");
+    if (!name) return;
+    var url = new URL(name, location.href);
+    if (url.origin !== location.origin) {
+      console.error("velotrix: scripts come from this site only, not " + url.origin);
+      return;
+    }
+    Module.addRunDependency("vx-script");
+    fetch(url.href)
+      .then(function (r) {
+        if (!r.ok) throw new Error("HTTP " + r.status);
+        return r.text();
+      })
+      .then(function (text) { Module.FS.writeFile("/script.txt", text); })
+      .catch(function (e) { console.error("velotrix: cannot load the script " + url.href, e); })
+      .finally(function () { Module.removeRunDependency("vx-script"); });
+  }
+
+  window.Module = {
+    canvas: document.getElementById("canvas"),
+    print: function (text) { console.log(text); },
+    printErr: function (text) { console.error(text); },
+    setStatus: setStatus,
+    preRun: [mountData, fetchScript],
+    vxFlushData: flushData,
+    vxScriptResult: null,
+    onGameStarted: function () { loading.style.display = "none"; },
+    startedAt: performance.now(),
+  };
+  window.addEventListener("error", function (e) { status.textContent = "Error: " + e.message; });
+})();

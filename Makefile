@@ -4,8 +4,8 @@ PRESET ?= debug
 JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
-.PHONY: all setup configure build test run server art-sheet bench fuzz format format-check clean \
-	web run-web test-web
+.PHONY: all setup configure build test run server art-sheet bench bench-server fuzz format \
+	format-check clean web run-web test-web
 
 all: build
 
@@ -36,6 +36,13 @@ art-sheet: configure
 bench:
 	@$(MAKE) --no-print-directory PRESET=release build
 	@./scripts/run-bench build/release
+
+# The server under the game's requests beside nginx and raw SQLite, as one table.
+bench-server:
+	@./scripts/setup-bench
+	@$(MAKE) --no-print-directory PRESET=release configure
+	@cmake --build build/release -j $(JOBS) --target velotrix-server server-bench
+	@./scripts/run-bench-server build/release
 
 # The libFuzzer targets under fuzz/, each for FUZZ_SECONDS, FUZZ_JOBS at a time (clang; the
 # packages it needs are installed only for this target).

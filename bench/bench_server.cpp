@@ -1,6 +1,9 @@
 // Requests per second and latency (median, p99) of a save and of a reward claim (a wheel spin)
 // over loopback, with 1 and 64 kept-alive connections, against the real server and its SQLite
 // store. Arguments: connections, and whether the store syncs every commit to disk (full_sync).
+// The requests are the game's own: a save carries an 11-car board and the player's full
+// 88-entry shop, a claim a fresh uuid. `make bench-server` compares the server with nginx and
+// raw SQLite.
 #include <benchmark/benchmark.h>
 
 #include <boost/asio.hpp>
@@ -15,8 +18,9 @@
 #include <random>
 #include <thread>
 
-#include "protocol/aes_encryption.h"
+#include "game/core/records.h"
 #include "protocol/form.h"
+#include "protocol/requests.h"
 #include "server/core/clock.h"
 #include "server/core/service.h"
 #include "server/http/http_server.h"
@@ -59,11 +63,10 @@ class Connection {
   beast::flat_buffer buffer_;
 };
 
-std::string Form(const std::string& key, const json& request,
-                 const std::vector<std::pair<std::string, std::string>>& before = {}) {
-  protocol::FormFields fields(before.begin(), before.end());
-  fields.emplace_back("param", protocol::AESEncryption::Encrypt(key, request.dump(2)));
-  return protocol::EncodeForm(fields);
+template <typename T>
+std::string Form(const std::string& key, const T& request,
+                 const protocol::FormFields& before = {}) {
+  return protocol::EncodeForm(protocol::RequestForm(key, request, before));
 }
 
 std::string Guid(std::uint64_t n) {
@@ -98,6 +101,7 @@ void Run(benchmark::State& state, bool claim) {
     struct Client {
       std::int64_t uid = 0;
       std::string token;
+      std::vector<game::StoreCar> shop;
       std::vector<double> latencies;
     };
     std::vector<Client> clients(static_cast<std::size_t>(connections));
@@ -105,10 +109,16 @@ void Run(benchmark::State& state, bool claim) {
       Connection c(port);
       auto answer =
           json::parse(c.Post("/comm/appstart", "",
-                             Form(key, {{"languageCode", 1}},
+                             Form(key, protocol::LanguageRequest{1},
                                   {{"device", json{{"deviceId", Guid(1000000 + i)}}.dump()}})));
-      clients[static_cast<std::size_t>(i)].uid = answer["data"]["userInfo"]["uid"];
-      clients[static_cast<std::size_t>(i)].token = answer["data"]["userInfo"]["token"];
+      Client& client = clients[static_cast<std::size_t>(i)];
+      client.uid = answer["data"]["userInfo"]["uid"];
+      client.token = answer["data"]["userInfo"]["token"];
+      const json info = json::parse(
+          c.Post("/velotrixGame/userGameInfo", client.token,
+                 Form(key, protocol::GetUserGameInfoRequest{static_cast<int>(client.uid)})));
+      client.shop = game::ReadGoodsInfoValue(info["data"]["goodsInfo"])
+                        .value.value_or(std::vector<game::StoreCar>{});
     }
 
     std::atomic<std::uint64_t> sequence{0};
@@ -124,18 +134,24 @@ void Run(benchmark::State& state, bool claim) {
             std::string path, body;
             if (claim) {
               path = "/roulette/getLuckyReward";
-              body = Form(key, {{"uid", client.uid}, {"uuid", Guid(n)}, {"languageCode", 1}});
+              body = Form(
+                  key, protocol::UidUuidLanguageRequest{static_cast<int>(client.uid), Guid(n), 1});
             } else {
               path = "/velotrixGame/saveGameInfo";
-              body = Form(key, {{"uid", client.uid},
-                                {"gameInfo", R"({"listCars":[{"index":3,"parkingIndex":0}],)"
-                                             R"("listBoxes":[]})"},
-                                {"goodsInfo", nullptr},
-                                {"useCarId", 0},
-                                {"coin", std::to_string(100000 + n)},
-                                {"earningsSpeed", "42"},
-                                {"speedCountDown", 0},
-                                {"boxNum", 0}});
+              game::SaveObject board;
+              for (int s = 0; s < 11; ++s) {
+                board.listCars.push_back({static_cast<int>((n + s) % 12), s});
+              }
+              std::vector<game::StoreCar> shop = client.shop;
+              for (auto& e : shop) e.level += static_cast<int>(n % 3);
+              protocol::SaveGameInfoRequest save;
+              save.uid = static_cast<int>(client.uid);
+              save.gameInfo = game::WriteGameInfo(board);
+              save.goodsInfo = game::WriteGoodsInfo(shop);
+              save.useCarId = 0;
+              save.coin = std::to_string(100000 + n);
+              save.earningsSpeed = "42";
+              body = Form(key, save);
             }
             const auto start = std::chrono::steady_clock::now();
             const std::string answer = c.Post(path, client.token, body);

@@ -1,6 +1,7 @@
 // The game-state paths: loading and saving the board and shop, level-ups, speed-ups, flying
 // gifts, the country list and the install attribution.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,37 +42,47 @@ core::Answer UserGameInfo(core::Context& ctx) {
   return core::Answer::Ok(protocol::ToJson(data));
 }
 
-core::Answer SaveGameInfo(core::Context& ctx) {
-  core::Player p = LoadPlayer(ctx);
-  core::SavedGame game;
+// A save's texts are parsed and checked before its transaction; inside it only the player's
+// stored shop is read and the new state written.
+core::Handler PrepareSaveGameInfo(core::Context& ctx) {
+  auto game = std::make_shared<core::SavedGame>();
+  auto levels = std::make_shared<std::vector<int>>();
   std::string error;
-  if (!rules::CheckBoardText(ctx.String("gameInfo"), game.game_info, error)) {
+  if (!rules::CheckBoardText(ctx.String("gameInfo"), game->game_info, error)) {
     throw core::BadInput("gameInfo: " + error);
   }
-  std::vector<int> levels;
+  bool has_shop = false;
   if (auto shop = ctx.OptString("goodsInfo")) {
     std::string compact;
-    if (!rules::CheckShopText(*shop, compact, levels, error)) {
+    if (!rules::CheckShopText(*shop, compact, *levels, error)) {
       throw core::BadInput("goodsInfo: " + error);
     }
-    game.goods_info = std::move(compact);
-  } else {
-    // A save without a shop list keeps the stored one: the game cannot start without it.
-    game.goods_info = p.goods_info;
+    game->goods_info = std::move(compact);
+    has_shop = true;
   }
-  game.use_car_id = static_cast<int>(ctx.Int("useCarId", -1, rules::kParkingSpaces - 1));
-  game.coins = ctx.Decimal("coin");
-  game.earnings_speeds = ctx.Decimal("earningsSpeed");
+  game->use_car_id = static_cast<int>(ctx.Int("useCarId", -1, rules::kParkingSpaces - 1));
+  game->coins = ctx.Decimal("coin");
+  game->earnings_speeds = ctx.Decimal("earningsSpeed");
+  if (!rules::IsDecimalText(game->coins)) throw core::BadInput("coin: too many digits");
+  if (!rules::IsDecimalText(game->earnings_speeds)) {
+    throw core::BadInput("earningsSpeed: too many digits");
+  }
   // The game's countdown keeps running below zero while no speed-up runs; nothing is left then.
-  game.speed_count_down = static_cast<int>(std::max<std::int64_t>(0, ctx.Int("speedCountDown")));
-  game.lucky_box = static_cast<int>(ctx.Int("boxNum", 0, 1'000'000));
+  game->speed_count_down = static_cast<int>(std::max<std::int64_t>(0, ctx.Int("speedCountDown")));
+  game->lucky_box = static_cast<int>(ctx.Int("boxNum", 0, 1'000'000));
 
-  if (!levels.empty() && p.goods_info) {
-    RecordTaskEvent(ctx, TaskEvent::kPurchase,
-                    rules::PurchasesBetween(rules::ShopLevels(*p.goods_info), levels));
-  }
-  ctx.players().SaveGame(ctx.uid, game, ctx.now);
-  return core::Answer::Ok();
+  return [game, levels, has_shop](core::Context& ctx) {
+    core::Player p = LoadPlayer(ctx);
+    core::SavedGame saved = *game;
+    // A save without a shop list keeps the stored one: the game cannot start without it.
+    if (!has_shop) saved.goods_info = p.goods_info;
+    if (!levels->empty() && p.goods_info) {
+      RecordTaskEvent(ctx, TaskEvent::kPurchase,
+                      rules::PurchasesBetween(rules::ShopLevels(*p.goods_info), *levels));
+    }
+    ctx.players().SaveGame(ctx.uid, saved, ctx.now);
+    return core::Answer::Ok();
+  };
 }
 
 core::Answer UpdateLevel(core::Context& ctx) {
@@ -164,10 +175,10 @@ core::Answer AppsflyerInstall(core::Context& ctx) {
 using U = protocol::NetworkCommunicationURL;
 
 void RegisterGameHandlers(core::Router& router) {
-  router.Add(U::INTERFACE_GET_USERGAMEINFO, UserGameInfo, core::kPlayerRoute);
-  router.Add(U::INTERFACE_SAVE_USERGAMEINFO, SaveGameInfo, core::kPlayerRoute);
+  router.Add(U::INTERFACE_GET_USERGAMEINFO, UserGameInfo, core::kPlayerReadRoute);
+  router.AddPrepared(U::INTERFACE_SAVE_USERGAMEINFO, PrepareSaveGameInfo, core::kPlayerRoute);
   router.Add(U::INTERFACE_UPDATELEVEL, UpdateLevel, core::kOncePerUuidRoute);
-  router.Add(U::INTERFACE_USERSPEEDINFO, UserSpeedInfo, core::kPlayerRoute);
+  router.Add(U::INTERFACE_USERSPEEDINFO, UserSpeedInfo, core::kPlayerReadRoute);
   router.Add(U::INTERFACE_USESPEED, UseSpeed, core::kOncePerUuidRoute);
   router.Add(U::INTERFACE_GETFLYBOXTIME, BoxInfo, core::kOncePerUuidRoute);
   router.Add(U::INTERFACE_FLYBOXREWARD, BoxReward, core::kOncePerUuidRoute);

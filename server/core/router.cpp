@@ -12,6 +12,13 @@ void Router::Add(std::string_view path, Handler handler, RouteOptions options) {
   routes_.insert_or_assign(std::string(path), std::move(route));
 }
 
+void Router::AddPrepared(std::string_view path, Preparer prepare, RouteOptions options) {
+  // The handler alone does both steps, for callers that run a route's handler directly.
+  Handler both = [prepare](Context& ctx) { return prepare(ctx)(ctx); };
+  Route route{std::string(path), std::move(both), options, std::move(prepare)};
+  routes_.insert_or_assign(std::string(path), std::move(route));
+}
+
 const Route* Router::Find(std::string_view path) const {
   auto it = routes_.find(path);
   return it == routes_.end() ? nullptr : &it->second;

@@ -112,17 +112,30 @@ struct RouteOptions {
   // The request must carry a GUID "uuid"; a repeat with the same request gets the first
   // answer again and changes nothing, a repeat with a different request is refused.
   bool idempotent = false;
+  // The handler only reads: the request runs in a read transaction beside the writes instead
+  // of waiting in the write queue. A statement that writes fails the request.
+  bool read_only = false;
 };
 
 // The three kinds of route the handlers register.
 inline constexpr RouteOptions kPlayerRoute{.needs_player = true, .idempotent = false};
 inline constexpr RouteOptions kOncePerUuidRoute{.needs_player = true, .idempotent = true};
 inline constexpr RouteOptions kOpenRoute{.needs_player = false, .idempotent = false};
+inline constexpr RouteOptions kPlayerReadRoute{
+    .needs_player = true, .idempotent = false, .read_only = true};
+
+// Reads and checks a request before its transaction (the work that needs no store, such as
+// parsing and checking the texts a save carries), so that the serialised transaction holds
+// only the store work; returns the handler that finishes the request inside the transaction.
+// Its context has no transaction and no player yet. A BadInput it throws is answered as if
+// the handler had thrown it, after the token and ban checks.
+using Preparer = std::function<Handler(Context&)>;
 
 struct Route {
   std::string path;
   Handler handler;
   RouteOptions options;
+  Preparer prepare;  // empty for routes whose handler does all the work
 };
 
 // A plain page served by GET (the privacy page, for instance), outside the protocol.
@@ -147,6 +160,8 @@ class Router {
   // Registers `path` (exact, capitals included). A second registration of a path replaces the
   // first.
   void Add(std::string_view path, Handler handler, RouteOptions options = {});
+  // Registers a route whose request is read and checked before its transaction.
+  void AddPrepared(std::string_view path, Preparer prepare, RouteOptions options = {});
   const Route* Find(std::string_view path) const;
   const std::map<std::string, Route, std::less<>>& routes() const { return routes_; }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <exception>
 #include <mutex>
 #include <unordered_map>
 
@@ -414,13 +415,25 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     return r;
   }
 
+  // The request's own checks run here, outside the serialised transaction; a refusal is kept
+  // and answered inside it, after the token and ban checks, as the handler would have.
+  Handler prepared;
+  std::exception_ptr prepare_error;
+  if (route.prepare) {
+    try {
+      prepared = route.prepare(reader);
+    } catch (...) {
+      prepare_error = std::current_exception();
+    }
+  }
+
   const std::string fingerprint =
       route.options.idempotent ? Sha256Hex(route.path + "\n" + request.dump()) : "";
   static const RefusalTexts kTexts;
   std::string answer_text;
   enum class Outcome { kAnswer, kConflict } outcome = Outcome::kAnswer;
   try {
-    store_->Transact([&](store::Tx& tx) {
+    const std::function<void(store::Tx&)> work = [&](store::Tx& tx) {
       if (uid != 0) {
         const auto check =
             CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
@@ -454,7 +467,8 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
                   uuid,       now_ms / 1000, now_ms,
                   tx,         config_.rules, config_.server,
                   random,     token};
-      Answer answer = route.handler(ctx);
+      if (prepare_error) std::rethrow_exception(prepare_error);
+      Answer answer = prepared ? prepared(ctx) : route.handler(ctx);
       answer_text = protocol::WriteAnswer(answer.code, answer.msg, answer.data);
       if (answer.rollback) throw Undo{};
       if (route.options.idempotent) {
@@ -463,7 +477,12 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
             "VALUES (?, ?, ?, ?, ?, ?)",
             {I(uid), uuid, route.path, fingerprint, answer_text, I(now_ms / 1000)});
       }
-    });
+    };
+    if (route.options.read_only) {
+      store_->Read(work);
+    } else {
+      store_->Transact(work);
+    }
   } catch (const Undo&) {
   } catch (const BadInput& e) {
     return Plain(400, e.what());

@@ -169,7 +169,41 @@ bool CheckShopText(std::string_view text, std::string& compact, std::vector<int>
   return true;
 }
 
+namespace {
+
+// The levels of a shop text in the compact form this server stores ("level" the fourth member
+// of each entry): read by scanning for the member, without building the JSON value. In valid
+// JSON the bytes `,"level":` only occur as a member name, since a quote inside a text is
+// always escaped. Empty when the text is not in that form (the caller then parses it).
+std::vector<int> ScanCompactShopLevels(std::string_view text) {
+  static constexpr std::string_view kMember = R"(,"level":)";
+  std::vector<int> levels;
+  levels.reserve(static_cast<std::size_t>(kCarCount));
+  for (std::size_t at = text.find(kMember); at != std::string_view::npos;
+       at = text.find(kMember, at)) {
+    at += kMember.size();
+    std::int64_t value = 0;
+    std::size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 8) {
+      value = value * 10 + (text[at] - '0');
+      ++at;
+      ++digits;
+    }
+    if (digits == 0 || at >= text.size() || text[at] != ',' || value < 1 || value > kMaxShopLevel) {
+      return {};
+    }
+    levels.push_back(static_cast<int>(value));
+  }
+  if (levels.size() != static_cast<std::size_t>(kCarCount)) return {};
+  return levels;
+}
+
+}  // namespace
+
 std::vector<int> ShopLevels(std::string_view text) {
+  if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
+    if (std::vector<int> levels = ScanCompactShopLevels(text); !levels.empty()) return levels;
+  }
   std::string compact, error;
   std::vector<int> levels;
   if (!CheckShopText(text, compact, levels, error)) return {};

@@ -1,6 +1,8 @@
-// The SQLite store: one connection in WAL mode; transactions are serialised by a mutex and
-// begin IMMEDIATE, so a transaction that reads and then writes never deadlocks or upgrades.
-// Every statement text is prepared once and kept.
+// The SQLite store: one write connection in WAL mode; write transactions are serialised by a
+// mutex and begin IMMEDIATE, so a transaction that reads and then writes never deadlocks or
+// upgrades. Read-only work runs on a pool of further connections (WAL lets them read while a
+// write is open) that refuse writes. Every statement text, the transaction control included,
+// is prepared once per connection and kept.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -26,19 +28,32 @@ namespace {
 
 class SqliteStore;
 
+// One connection and the statements prepared on it.
+struct Conn {
+  sqlite3* db = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements;
+  void Close() {
+    for (auto& [text, stmt] : statements) sqlite3_finalize(stmt);
+    statements.clear();
+    if (db) sqlite3_close(db);
+    db = nullptr;
+  }
+};
+
 class SqliteTx final : public Tx {
  public:
-  explicit SqliteTx(SqliteStore& store) : store_(store) {}
+  SqliteTx(SqliteStore& store, Conn& conn) : store_(store), conn_(conn) {}
   std::int64_t Exec(std::string_view sql, const Params& params) override;
   std::vector<Row> Query(std::string_view sql, const Params& params) override;
 
  private:
   SqliteStore& store_;
+  Conn& conn_;
 };
 
 class SqliteStore final : public Store {
  public:
-  SqliteStore(const std::string& path, const SqliteOptions& options) {
+  SqliteStore(const std::string& path, const SqliteOptions& options) : path_(path) {
     if (path != ":memory:") {
       std::error_code ec;
       const auto parent = std::filesystem::path(path).parent_path();
@@ -49,13 +64,13 @@ class SqliteStore final : public Store {
       if (fd >= 0) ::close(fd);
     }
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-      std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
-      sqlite3_close(db_);
-      db_ = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &main_.db, flags, nullptr) != SQLITE_OK) {
+      std::string message = main_.db ? sqlite3_errmsg(main_.db) : "out of memory";
+      sqlite3_close(main_.db);
+      main_.db = nullptr;
       throw StoreError("cannot open the store " + path + ": " + message);
     }
-    sqlite3_busy_timeout(db_, options.busy_timeout_ms);
+    sqlite3_busy_timeout(main_.db, options.busy_timeout_ms);
     options_ = options;
     try {
       Plain("PRAGMA journal_mode=WAL");
@@ -63,18 +78,32 @@ class SqliteStore final : public Store {
       Plain("PRAGMA foreign_keys=ON");
       Plain("PRAGMA journal_size_limit=67108864");
     } catch (...) {
-      sqlite3_close(db_);
-      db_ = nullptr;
+      sqlite3_close(main_.db);
+      main_.db = nullptr;
       throw;
     }
   }
 
   ~SqliteStore() override {
-    for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
-    statements_.clear();
-    if (db_) {
-      sqlite3_close(db_);
+    for (auto& reader : readers_) reader->Close();
+    main_.Close();
+  }
+
+  // A read on its own connection: no queue, no write lock; the snapshot is taken at the first
+  // statement. A private in-memory database has one connection only, so reads queue there.
+  void Read(const std::function<void(Tx&)>& work) override {
+    if (path_ == ":memory:") return Transact(work);
+    std::unique_ptr<Conn> conn = TakeReader();
+    try {
+      Control(*conn, "BEGIN");
+      SqliteTx tx(*this, *conn);
+      work(tx);
+      Control(*conn, "COMMIT");
+    } catch (...) {
+      GiveBackReader(std::move(conn));
+      throw;
     }
+    GiveBackReader(std::move(conn));
   }
 
   // Group commit: transactions that arrive while another batch is being written wait in a
@@ -90,7 +119,7 @@ class SqliteStore final : public Store {
     queue_.push_back(&job);
     while (!job.done) {
       if (leader_) {
-        queue_done_.wait(lock);
+        job.wake.wait(lock);
         continue;
       }
       leader_ = true;
@@ -102,9 +131,13 @@ class SqliteStore final : public Store {
       lock.unlock();
       RunBatch(batch);
       lock.lock();
-      for (Job* j : batch) j->done = true;
+      // Wakes the callers of this batch, and the first waiting one to lead the next batch.
+      for (Job* j : batch) {
+        j->done = true;
+        if (j != &job) j->wake.notify_one();
+      }
       leader_ = false;
-      queue_done_.notify_all();
+      if (!queue_.empty()) queue_.front()->wake.notify_one();
     }
     if (job.error) std::rethrow_exception(job.error);
   }
@@ -182,8 +215,10 @@ class SqliteStore final : public Store {
   std::string_view Kind() const override { return "sqlite"; }
 
   // Runs one statement with bound parameters; collects rows when `rows` is given.
-  std::int64_t Step(std::string_view sql, const Params& params, std::vector<Row>* rows) {
-    sqlite3_stmt* stmt = Prepare(sql);
+  std::int64_t Step(Conn& conn, std::string_view sql, const Params& params,
+                    std::vector<Row>* rows) {
+    sqlite3* db = conn.db;
+    sqlite3_stmt* stmt = Prepare(conn, sql);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
     const int expected = sqlite3_bind_parameter_count(stmt);
@@ -209,13 +244,13 @@ class SqliteStore final : public Store {
             }
           },
           params[i]);
-      if (rc != SQLITE_OK) throw StoreError(std::string("bind failed: ") + sqlite3_errmsg(db_));
+      if (rc != SQLITE_OK) throw StoreError(std::string("bind failed: ") + sqlite3_errmsg(db));
     }
     for (;;) {
       const int rc = sqlite3_step(stmt);
       if (rc == SQLITE_DONE) break;
       if (rc != SQLITE_ROW) {
-        std::string message = sqlite3_errmsg(db_);
+        std::string message = sqlite3_errmsg(db);
         sqlite3_reset(stmt);
         throw StoreError(message + " in: " + std::string(sql));
       }
@@ -243,33 +278,35 @@ class SqliteStore final : public Store {
       }
       rows->emplace_back(std::move(values));
     }
-    const std::int64_t changed = sqlite3_changes64(db_);
+    const std::int64_t changed = sqlite3_changes64(db);
     sqlite3_reset(stmt);
     return changed;
   }
 
  private:
-  sqlite3_stmt* Prepare(std::string_view sql) {
-    auto it = statements_.find(std::string(sql));
-    if (it != statements_.end()) return it->second;
+  sqlite3_stmt* Prepare(Conn& conn, std::string_view sql) {
+    sqlite3* db = conn.db;
+    auto& statements = conn.statements;
+    auto it = statements.find(std::string(sql));
+    if (it != statements.end()) return it->second;
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
+    if (sqlite3_prepare_v3(db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT,
                            &stmt, &tail) != SQLITE_OK) {
-      throw StoreError(std::string(sqlite3_errmsg(db_)) + " in: " + std::string(sql));
+      throw StoreError(std::string(sqlite3_errmsg(db)) + " in: " + std::string(sql));
     }
     if (!stmt) throw StoreError("empty statement");
-    if (statements_.size() >= kMaxStatements) {
+    if (statements.size() >= kMaxStatements) {
       // Texts built at run time would grow the cache without end; start it again.
-      for (auto& [text, kept] : statements_) sqlite3_finalize(kept);
-      statements_.clear();
+      for (auto& [text, kept] : statements) sqlite3_finalize(kept);
+      statements.clear();
     }
     if (tail && *tail &&
         std::string_view(tail).find_first_not_of(" \t\r\n;") != std::string::npos) {
       sqlite3_finalize(stmt);
       throw StoreError("one statement at a time: " + std::string(sql));
     }
-    statements_.emplace(std::string(sql), stmt);
+    statements.emplace(std::string(sql), stmt);
     return stmt;
   }
 
@@ -281,24 +318,78 @@ class SqliteStore final : public Store {
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(options_.busy_retry_ms);
     for (int attempt = 0;; ++attempt) {
-      char* message = nullptr;
-      const int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, &message);
-      if (rc == SQLITE_OK) return;
-      std::string text = message ? message : "unknown error";
-      sqlite3_free(message);
+      const int rc = TryControl(main_, "BEGIN IMMEDIATE");
+      if (rc == SQLITE_DONE) return;
       if ((rc & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= until) {
-        throw StoreError("BEGIN IMMEDIATE: " + text);
+        throw StoreError(std::string("BEGIN IMMEDIATE: ") + sqlite3_errmsg(main_.db));
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(1 + attempt % 7));
     }
   }
 
+  // A transaction-control statement, prepared once on the connection; SQLite's result code.
+  int TryControl(Conn& conn, const char* sql) {
+    sqlite3_stmt* stmt = Prepare(conn, sql);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    return rc;
+  }
+  void Control(Conn& conn, const char* sql) {
+    if (TryControl(conn, sql) != SQLITE_DONE) {
+      throw StoreError(std::string(sql) + ": " + sqlite3_errmsg(conn.db));
+    }
+  }
+  // Rolls back whatever is open on the connection; never throws.
+  static void RollBack(Conn& conn) {
+    char* message = nullptr;
+    sqlite3_exec(conn.db, "ROLLBACK", nullptr, nullptr, &message);
+    sqlite3_free(message);
+  }
+
   void Plain(const char* sql) {
     char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(main_.db, sql, nullptr, nullptr, &message) != SQLITE_OK) {
       std::string text = message ? message : "unknown error";
       sqlite3_free(message);
       throw StoreError(std::string(sql) + ": " + text);
+    }
+  }
+
+  // A read connection from the pool, or a new one; it refuses writes (query_only).
+  std::unique_ptr<Conn> TakeReader() {
+    {
+      std::lock_guard lock(readers_mutex_);
+      if (!readers_.empty()) {
+        auto conn = std::move(readers_.back());
+        readers_.pop_back();
+        return conn;
+      }
+    }
+    auto conn = std::make_unique<Conn>();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (sqlite3_open_v2(path_.c_str(), &conn->db, flags, nullptr) != SQLITE_OK) {
+      std::string message = conn->db ? sqlite3_errmsg(conn->db) : "out of memory";
+      conn->Close();
+      throw StoreError("cannot open a read connection to " + path_ + ": " + message);
+    }
+    sqlite3_busy_timeout(conn->db, options_.busy_timeout_ms);
+    char* message = nullptr;
+    if (sqlite3_exec(conn->db, "PRAGMA query_only=ON; PRAGMA foreign_keys=ON", nullptr, nullptr,
+                     &message) != SQLITE_OK) {
+      std::string text = message ? message : "unknown error";
+      sqlite3_free(message);
+      conn->Close();
+      throw StoreError("cannot set up a read connection: " + text);
+    }
+    return conn;
+  }
+  void GiveBackReader(std::unique_ptr<Conn> conn) {
+    if (!sqlite3_get_autocommit(conn->db)) RollBack(*conn);
+    std::lock_guard lock(readers_mutex_);
+    if (readers_.size() < kMaxReaders) {
+      readers_.push_back(std::move(conn));
+    } else {
+      conn->Close();
     }
   }
 
@@ -306,6 +397,7 @@ class SqliteStore final : public Store {
     const std::function<void(Tx&)>* work = nullptr;
     std::exception_ptr error;
     bool done = false;
+    std::condition_variable wake;
   };
 
   void RunBatch(const std::vector<Job*>& batch) {
@@ -320,9 +412,7 @@ class SqliteStore final : public Store {
       return;
     }
     auto fail_all = [&](std::exception_ptr error) {
-      char* message = nullptr;
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &message);
-      sqlite3_free(message);
+      RollBack(main_);
       for (Job* j : batch) {
         if (!j->error) j->error = error;
       }
@@ -333,28 +423,28 @@ class SqliteStore final : public Store {
       for (Job* j : batch) j->error = std::current_exception();
       return;
     }
-    SqliteTx tx(*this);
+    SqliteTx tx(*this, main_);
     for (Job* j : batch) {
       try {
-        Plain("SAVEPOINT request");
+        Control(main_, "SAVEPOINT request");
       } catch (...) {
         return fail_all(std::current_exception());
       }
       try {
         (*j->work)(tx);
-        Plain("RELEASE request");
+        Control(main_, "RELEASE request");
       } catch (...) {
         j->error = std::current_exception();
         try {
-          Plain("ROLLBACK TO request");
-          Plain("RELEASE request");
+          Control(main_, "ROLLBACK TO request");
+          Control(main_, "RELEASE request");
         } catch (...) {
           return fail_all(std::current_exception());
         }
       }
     }
     try {
-      Plain("COMMIT");
+      Control(main_, "COMMIT");
     } catch (...) {
       fail_all(std::current_exception());
     }
@@ -363,34 +453,33 @@ class SqliteStore final : public Store {
   // One transaction; the caller holds mutex_.
   void Run(const std::function<void(Tx&)>& work) {
     Begin();
-    SqliteTx tx(*this);
+    SqliteTx tx(*this, main_);
     try {
       work(tx);
     } catch (...) {
-      char* message = nullptr;
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &message);
-      sqlite3_free(message);
+      RollBack(main_);
       throw;
     }
     try {
-      Plain("COMMIT");
+      Control(main_, "COMMIT");
     } catch (...) {
-      char* message = nullptr;
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, &message);
-      sqlite3_free(message);
+      RollBack(main_);
       throw;
     }
   }
 
   static constexpr std::size_t kMaxStatements = 512;
   static constexpr std::size_t kMaxBatch = 128;
+  static constexpr std::size_t kMaxReaders = 64;
 
   std::mutex queue_mutex_;
-  std::condition_variable queue_done_;
   std::deque<Job*> queue_;
   bool leader_ = false;
 
-  sqlite3* db_ = nullptr;
+  std::string path_;
+  Conn main_;
+  std::mutex readers_mutex_;
+  std::vector<std::unique_ptr<Conn>> readers_;
   std::mutex mutex_;
   SqliteOptions options_;
   std::atomic<std::thread::id> owner_{};
@@ -407,16 +496,15 @@ class SqliteStore final : public Store {
    private:
     std::atomic<std::thread::id>& owner_;
   };
-  std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 
 std::int64_t SqliteTx::Exec(std::string_view sql, const Params& params) {
-  return store_.Step(sql, params, nullptr);
+  return store_.Step(conn_, sql, params, nullptr);
 }
 
 std::vector<Row> SqliteTx::Query(std::string_view sql, const Params& params) {
   std::vector<Row> rows;
-  store_.Step(sql, params, &rows);
+  store_.Step(conn_, sql, params, &rows);
   return rows;
 }
 

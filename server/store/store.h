@@ -111,6 +111,11 @@ class Store {
   // it throws. A commit that returns is durable.
   virtual void Transact(const std::function<void(Tx&)>& work) = 0;
 
+  // Runs `work`, which only reads, in one read transaction that sees every commit made before
+  // it began. It does not wait for writers: a read may run while a write transaction is open.
+  // A statement that would write throws StoreError. By default the same as Transact.
+  virtual void Read(const std::function<void(Tx&)>& work) { Transact(work); }
+
   // Applies every migration whose version is not recorded yet, in version order. Throws
   // StoreError on duplicate versions or a failing step (that step is rolled back).
   virtual void Migrate(const std::vector<Migration>& migrations) = 0;

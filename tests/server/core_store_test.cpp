@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <random>
 #include <thread>
 
@@ -130,6 +131,31 @@ TEST_F(CoreStoreTest, ConcurrentTransactionsCommitOrRollBackEachOnItsOwn) {
     EXPECT_FALSE(tx.QueryOne("SELECT k FROM t WHERE k % 3 = 0"));
     EXPECT_FALSE(tx.QueryOne("SELECT k FROM t GROUP BY k HAVING COUNT(*) <> 2"));
   });
+}
+
+TEST_F(CoreStoreTest, AReadRunsWhileAWriteIsOpenAndSeesOnlyCommittedWork) {
+  store_->Migrate({{1, "t", {"CREATE TABLE t (k INTEGER)"}}});
+  store_->Transact([](store::Tx& tx) { tx.Exec("INSERT INTO t (k) VALUES (1)"); });
+  std::promise<void> inside, release;
+  std::thread writer([&] {
+    store_->Transact([&](store::Tx& tx) {
+      tx.Exec("INSERT INTO t (k) VALUES (2)");
+      inside.set_value();
+      release.get_future().wait();
+    });
+  });
+  inside.get_future().wait();
+  // The write transaction stays open until the read is done: the read does not queue behind it.
+  std::int64_t seen = -1;
+  store_->Read([&](store::Tx& tx) { seen = tx.QueryOne("SELECT COUNT(*) FROM t")->Int(0); });
+  EXPECT_EQ(seen, 1);
+  EXPECT_THROW(store_->Read([](store::Tx& tx) { tx.Exec("INSERT INTO t (k) VALUES (3)"); }),
+               StoreError);
+  release.set_value();
+  writer.join();
+  store_->Read([&](store::Tx& tx) { seen = tx.QueryOne("SELECT COUNT(*) FROM t")->Int(0); });
+  EXPECT_EQ(seen, 2);
+  EXPECT_EQ(Count("t"), 2);
 }
 
 TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {

@@ -254,4 +254,15 @@ TEST(RulesSave, DecimalTextsAndPurchases) {
   EXPECT_EQ(PurchasesBetween({}, {5, 5}), 0);
   EXPECT_EQ(ShopLevels(Shop(88)).size(), 88u);
   EXPECT_TRUE(ShopLevels("null").empty());
+  // The stored compact form is read without parsing; every other form the same as parsed.
+  std::string compact, error;
+  std::vector<int> levels;
+  const std::string shop = Shop(88, [](nlohmann::json& e, int i) {
+    e["level"] = 3 * i + 1;
+    if (i == 5) e["name"] = R"(a,"level":99,"b)";
+  });
+  ASSERT_TRUE(CheckShopText(shop, compact, levels, error)) << error;
+  EXPECT_EQ(ShopLevels(compact), levels);
+  EXPECT_EQ(ShopLevels(nlohmann::json::parse(compact).dump(2)), levels);
+  EXPECT_TRUE(ShopLevels(compact.substr(0, compact.size() / 2)).empty());
 }

@@ -1,58 +1,26 @@
 #include "game/board/all_car_up_level.h"
 
-#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/scene_helpers.h"
 #include "game/board/car.h"
 #include "game/board/parking.h"
+#include "game/board/upgrade_offer.h"
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
-#include "game/platform/ads_manager.h"
 #include "game/ui/music_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
 
-namespace {
-
-void Play(engine::GameObject& object, std::string_view clip) {
-  if (auto* animator = object.GetComponent<engine::Animator>()) {
-    if (animator->HasClip(clip) && object.activeInHierarchy()) animator->Play(clip);
-  }
-}
-
-}  // namespace
-
 void AllCarUpLevel::Awake() {
   if (wired_) return;
   wired_ = true;
-  if (engine::Button* b = closeBtn.get()) {
-    b->onClick.AddListener([this] {
-      MusicManager::Instance(engine()).playClickSound();
-      Play(gameObject(), "CloseALLCarUPPane");
-      engine::WeakRef<engine::GameObject> panel(&gameObject());
-      engine::Timer::Schedule(&UIManager::Instance(engine()), 0.383f, [panel] {
-        if (engine::GameObject* p = panel.get()) p->SetActive(false);
-      });
-    });
-  }
-  if (engine::Button* b = UpBrn.get()) {
-    b->onClick.AddListener([this] {
-      MusicManager::Instance(engine()).playClickSound();
-      UIManager& hub = UIManager::Instance(engine());
-      hub.ShowWaitPanel();
-      engine::WeakRef<AllCarUpLevel> self(this);
-      auto hide = [self] {
-        if (AllCarUpLevel* offer = self.get()) UIManager::Instance(offer->engine()).HideWaitPanel();
-      };
-      AdsManager::Instance(engine()).ShowVideoAd(
-          [self, hide] {
-            hide();
-            if (AllCarUpLevel* offer = self.get()) offer->Up();
-          },
-          hide, hide);
-    });
-  }
+  engine::WeakRef<AllCarUpLevel> self(this);
+  upgrade_offer::Wire(gameObject(), closeBtn.get(), UpBrn.get(), [self] {
+    if (AllCarUpLevel* offer = self.get()) {
+      offer->Up();
+    }
+  });
 }
 
 void AllCarUpLevel::SetData(int index) {
@@ -62,9 +30,9 @@ void AllCarUpLevel::SetData(int index) {
 
 void AllCarUpLevel::Up() {
   MusicManager::Instance(engine()).playAllCarUpLevelSound();
-  Play(gameObject(), "CloseALLCarUPPane");
+  upgrade_offer::PlayCloseClip(gameObject());
   engine::WeakRef<AllCarUpLevel> self(this);
-  engine::Timer::Schedule(&UIManager::Instance(engine()), 0.383f, [self] {
+  engine::Timer::Schedule(&UIManager::Instance(engine()), upgrade_offer::kCloseSeconds, [self] {
     AllCarUpLevel* offer = self.get();
     if (offer == nullptr) return;
     offer->gameObject().SetActive(false);

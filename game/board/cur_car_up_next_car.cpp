@@ -2,61 +2,26 @@
 
 #include <string>
 
-#include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/scene_helpers.h"
 #include "game/board/parking.h"
+#include "game/board/upgrade_offer.h"
 #include "game/core/controller.h"
-#include "game/platform/ads_manager.h"
 #include "game/ui/music_manager.h"
 #include "game/ui/ui_manager.h"
 
 namespace game {
 
-namespace {
-
-void Play(engine::GameObject& object, std::string_view clip) {
-  if (auto* animator = object.GetComponent<engine::Animator>()) {
-    if (animator->HasClip(clip) && object.activeInHierarchy()) animator->Play(clip);
-  }
-}
-
-}  // namespace
-
 void CurCarUpNextCar::Awake() {
   if (wired_) return;
   wired_ = true;
-  if (engine::Button* b = CloseButton.get()) {
-    b->onClick.AddListener([this] {
-      MusicManager::Instance(engine()).playClickSound();
-      Play(gameObject(), "CloseALLCarUPPane");
-      engine::WeakRef<engine::GameObject> panel(&gameObject());
-      engine::Timer::Schedule(&UIManager::Instance(engine()), 0.383f, [panel] {
-        if (engine::GameObject* p = panel.get()) p->SetActive(false);
-      });
-    });
-  }
-  if (engine::Button* b = UpButton.get()) {
-    b->onClick.AddListener([this] {
-      MusicManager::Instance(engine()).playClickSound();
-      UIManager& hub = UIManager::Instance(engine());
-      hub.ShowWaitPanel();
-      engine::WeakRef<CurCarUpNextCar> self(this);
-      auto hide = [self] {
-        if (CurCarUpNextCar* offer = self.get())
-          UIManager::Instance(offer->engine()).HideWaitPanel();
-      };
-      AdsManager::Instance(engine()).ShowVideoAd(
-          [self, hide] {
-            hide();
-            if (CurCarUpNextCar* offer = self.get()) {
-              offer->isPlaySound = true;
-              offer->Up();
-            }
-          },
-          hide, hide);
-    });
-  }
+  engine::WeakRef<CurCarUpNextCar> self(this);
+  upgrade_offer::Wire(gameObject(), CloseButton.get(), UpButton.get(), [self] {
+    if (CurCarUpNextCar* offer = self.get()) {
+      offer->isPlaySound = true;
+      offer->Up();
+    }
+  });
 }
 
 void CurCarUpNextCar::SetData(int index, ParkingSpace* space) {
@@ -71,9 +36,9 @@ void CurCarUpNextCar::SetData(int index, ParkingSpace* space) {
 }
 
 void CurCarUpNextCar::Up() {
-  Play(gameObject(), "CloseALLCarUPPane");
+  upgrade_offer::PlayCloseClip(gameObject());
   engine::WeakRef<CurCarUpNextCar> self(this);
-  engine::Timer::Schedule(&UIManager::Instance(engine()), 0.383f, [self] {
+  engine::Timer::Schedule(&UIManager::Instance(engine()), upgrade_offer::kCloseSeconds, [self] {
     CurCarUpNextCar* offer = self.get();
     if (offer == nullptr) return;
     offer->gameObject().SetActive(false);

@@ -9,10 +9,10 @@
 #include <boost/asio/signal_set.hpp>
 
 #include <atomic>
-#include <csignal>
-#include <filesystem>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>

@@ -214,8 +214,8 @@ Reply Service::CheckHealth() {
 }
 
 bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
-  return store::TransactValue(*store_,
-                       [&](store::Tx& tx) { return TakeRequest(tx, key, now_ms, per_minute, burst); });
+  return store::TransactValue(
+      *store_, [&](store::Tx& tx) { return TakeRequest(tx, key, now_ms, per_minute, burst); });
 }
 
 Reply Service::Handle(const IncomingRequest& request) {
@@ -316,8 +316,8 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
   if (path == config_.rules.account.payout.upload_path) {
     label = std::string(path);
     if (request.method == "POST" && !Allow("s" + request.peer, clock_->NowMillis(),
-                                                    config_.server.address_rate_limit_per_minute,
-                                                    config_.server.address_rate_limit_burst)) {
+                                           config_.server.address_rate_limit_per_minute,
+                                           config_.server.address_rate_limit_burst)) {
       return Plain(429, "too many requests; slow down");
     }
     return api::PaymentCodePage(request, query, *store_, *identity_, config_, clock_->NowSeconds());
@@ -333,8 +333,8 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
     const bool token = path == api::kTokenPath;
     if (request.method != "POST" && (token || !get)) return Plain(405, "method not allowed");
     if (request.method == "POST" && !Allow("s" + request.peer, clock_->NowMillis(),
-                                                    config_.server.address_rate_limit_per_minute,
-                                                    config_.server.address_rate_limit_burst)) {
+                                           config_.server.address_rate_limit_per_minute,
+                                           config_.server.address_rate_limit_burst)) {
       return Plain(429, "too many requests; slow down");
     }
     if (token) {
@@ -445,8 +445,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   const auto& limits = config_.server;
   const std::string bucket =
       uid ? "u" + std::to_string(uid) + ":" + Sha256Hex(token).substr(0, 16) : "a" + http.peer;
-  const int per_minute =
-      uid ? limits.rate_limit_per_minute : limits.address_rate_limit_per_minute;
+  const int per_minute = uid ? limits.rate_limit_per_minute : limits.address_rate_limit_per_minute;
   const int burst = uid ? limits.rate_limit_burst : limits.address_rate_limit_burst;
   auto too_many = [] {
     Reply r = Plain(429, "too many requests; slow down");
@@ -575,7 +574,7 @@ Reply Service::HandleSignIn(const IncomingRequest& request) {
   }
   const std::int64_t now_ms = clock_->NowMillis();
   if (!Allow("s" + request.peer, now_ms, config_.server.address_rate_limit_per_minute,
-                      config_.server.address_rate_limit_burst)) {
+             config_.server.address_rate_limit_burst)) {
     return Plain(429, "too many requests; slow down");
   }
   IdentityProvider::SignInFrom from{request.peer, ""};

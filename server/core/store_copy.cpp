@@ -57,8 +57,8 @@ std::vector<std::string> TablesOf(Tx& tx, Dialect d) {
 std::vector<Column> ColumnsOf(Tx& tx, Dialect d, const std::string& table) {
   std::vector<Column> out;
   if (d == Dialect::kSqlite) {
-    for (const Row& row : tx.Query("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid",
-                                   {table})) {
+    for (const Row& row :
+         tx.Query("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid", {table})) {
       out.push_back({row.Text(0), static_cast<int>(row.Int(1))});
     }
     return out;
@@ -168,8 +168,7 @@ void CopyTable(Tx& src, Tx& dst, const TablePlan& t,
       params.push_back(Value(kPage));
       const bool single = t.key.size() == 1;
       page = src.Query(select + " WHERE " + (single ? order : "(" + order + ")") + " > " +
-                           (single ? marks : "(" + marks + ")") + " ORDER BY " + order +
-                           " LIMIT ?",
+                           (single ? marks : "(" + marks + ")") + " ORDER BY " + order + " LIMIT ?",
                        params);
     }
     for (std::size_t at = 0; at < page.size(); at += per_insert) {
@@ -193,9 +192,9 @@ void AdvanceSequences(Tx& dst, const TablePlan& t) {
   for (const std::string& column : t.columns) {
     auto seq = dst.QueryOne("SELECT pg_get_serial_sequence(?, ?)", {t.name, column});
     if (!seq || seq->IsNull(0)) continue;
-    dst.Query("SELECT setval(CAST(? AS regclass), (SELECT MAX(" + column + ") FROM " + t.name +
-                  "))",
-              {seq->Text(0)});
+    dst.Query(
+        "SELECT setval(CAST(? AS regclass), (SELECT MAX(" + column + ") FROM " + t.name + "))",
+        {seq->Text(0)});
   }
 }
 
@@ -207,13 +206,13 @@ struct PlayerFigures {
 
 std::vector<PlayerFigures> PlayersAfter(Tx& tx, std::int64_t after) {
   std::vector<PlayerFigures> out;
-  for (const Row& row : tx.Query(
-           "SELECT p.uid, p.gold, "
-           "(SELECT COUNT(*) FROM ledger l WHERE l.uid = p.uid), "
-           "(SELECT COALESCE(SUM(l.delta), 0) FROM ledger l WHERE l.uid = p.uid), "
-           "(SELECT l.balance FROM ledger l WHERE l.uid = p.uid ORDER BY l.id DESC LIMIT 1) "
-           "FROM players p WHERE p.uid > ? ORDER BY p.uid LIMIT ?",
-           {Value(after), Value(kPlayersPerCheck)})) {
+  for (const Row& row :
+       tx.Query("SELECT p.uid, p.gold, "
+                "(SELECT COUNT(*) FROM ledger l WHERE l.uid = p.uid), "
+                "(SELECT COALESCE(SUM(l.delta), 0) FROM ledger l WHERE l.uid = p.uid), "
+                "(SELECT l.balance FROM ledger l WHERE l.uid = p.uid ORDER BY l.id DESC LIMIT 1) "
+                "FROM players p WHERE p.uid > ? ORDER BY p.uid LIMIT ?",
+                {Value(after), Value(kPlayersPerCheck)})) {
     PlayerFigures f{row.Int(0), row.Int(1), row.Int(2), row.Int(3), std::nullopt};
     if (!row.IsNull(4)) f.last = row.Int(4);
     out.push_back(f);
@@ -339,7 +338,8 @@ CopyReport CopyStore(store::Store& from, store::Store& to,
         std::set<std::string> theirs;
         for (const Column& c : ColumnsOf(dst, target_dialect, t.name)) theirs.insert(c.name);
         if (theirs != std::set<std::string>(t.columns.begin(), t.columns.end())) {
-          throw CopyError("table " + t.name + " has other columns in the target than in the source");
+          throw CopyError("table " + t.name +
+                          " has other columns in the target than in the source");
         }
       }
       for (const TablePlan& t : plan) {

@@ -27,10 +27,10 @@ class CopyError : public std::runtime_error {
 };
 
 struct CopyProgress {
-  std::string step;         // "copy" or "verify"
-  std::string table;        // the table being copied, or "players" while verifying
-  std::int64_t done = 0;    // rows of it copied (or players checked) so far
-  std::int64_t total = 0;   // rows of it in the source
+  std::string step;        // "copy" or "verify"
+  std::string table;       // the table being copied, or "players" while verifying
+  std::int64_t done = 0;   // rows of it copied (or players checked) so far
+  std::int64_t total = 0;  // rows of it in the source
 };
 
 struct CopyReport {
@@ -38,8 +38,8 @@ struct CopyReport {
     std::string name;
     std::int64_t rows = 0;
   };
-  std::vector<Table> tables;  // in the order copied
-  std::int64_t players = 0;   // players whose balance and ledger were checked
+  std::vector<Table> tables;     // in the order copied
+  std::int64_t players = 0;      // players whose balance and ledger were checked
   bool migrated_source = false;  // the source was brought to the current schema first
   // Players whose gold differs from their own ledger in the source already (copied as they
   // are; the copy matches the source): the first few uids.

@@ -125,13 +125,14 @@ int StoreCommand(int argc, char** argv) {
   CLI::App app{"velotrix-server store: operations on whole stores"};
   app.require_subcommand(1);
   std::string from, to;
-  CLI::App* copy = app.add_subcommand(
-      "copy",
-      "Copy every table of one store into an empty store (sqlite:PATH or postgresql://...): the "
-      "target gets the schema through the migrations and every row as it is, in one "
-      "transaction; row counts and every player's gold and ledger are checked before it "
-      "commits. A failed copy leaves the target without rows: run it again. Stop the servers "
-      "on the source first (changes made during the copy are not in it).");
+  CLI::App* copy = app.add_subcommand("copy", "copy every table of a store into an empty store");
+  copy->footer(
+      "The target (sqlite:PATH or postgresql://...) gets the schema through the migrations and\n"
+      "every row as it is (ids, the ledger, balances) in one transaction; the row count of every\n"
+      "table and every player's gold against its ledger are checked before it commits. A target\n"
+      "that holds rows is refused. A failed copy leaves the target without rows: run the same\n"
+      "command again. Stop the servers on the source first: changes made while the copy runs\n"
+      "are not in it.");
   copy->add_option("--from", from, "the source store, e.g. sqlite:/var/lib/velotrix/server.sqlite")
       ->required();
   copy->add_option("--to", to, "the target store, e.g. postgresql:///velotrix?host=/run/postgresql")
@@ -149,6 +150,7 @@ int StoreCommand(int argc, char** argv) {
     std::cerr << "velotrix-server store copy: the source and the target are the same store\n";
     return 2;
   }
+  bool started = false;  // rows are being copied: a failure from here on is rolled back
   try {
     constexpr std::string_view kSqlite = "sqlite:";
     if (from.starts_with(kSqlite)) {
@@ -172,11 +174,14 @@ int StoreCommand(int argc, char** argv) {
     std::string shown;
     // On a terminal one line per table that counts up; otherwise a line per finished table.
     auto progress = [&](const server::core::CopyProgress& p) {
-      const std::string what = p.step + " " + p.table;
-      const std::string line =
-          what + ": " + std::to_string(p.done) + " / " + std::to_string(p.total) + " rows";
+      started = true;
+      const bool verify = p.step == "verify";
+      const std::string what = (verify ? "checking " : "copying ") + p.table;
+      const std::string line = what + ": " + std::to_string(p.done) + " / " +
+                               std::to_string(p.total) + (verify ? " players" : " rows");
       if (!terminal) {
-        if (p.done == p.total) std::cerr << line << "\n";
+        if (p.done == p.total && what != shown) std::cerr << line << "\n";
+        if (p.done == p.total) shown = what;
         return;
       }
       if (what != shown && !shown.empty()) std::cerr << "\n";
@@ -185,7 +190,7 @@ int StoreCommand(int argc, char** argv) {
     };
     const auto report =
         server::core::CopyStore(*source, *target, server::api::AllMigrations(), progress);
-    if (terminal && !shown.empty()) std::cerr << "\n";
+    if (terminal) std::cerr << "\n";
     if (report.migrated_source) {
       std::cout << "the source was brought to the current schema first\n";
     }
@@ -202,8 +207,9 @@ int StoreCommand(int argc, char** argv) {
     }
     return 0;
   } catch (const std::exception& e) {
-    std::cerr << "\nvelotrix-server store copy: " << e.what()
-              << "\n(the target holds no copied rows; the command can run again)\n";
+    if (started) std::cerr << "\n";
+    std::cerr << "velotrix-server store copy: " << e.what() << "\n";
+    if (started) std::cerr << "the target holds no copied rows: the command can run again\n";
     return 1;
   }
 }

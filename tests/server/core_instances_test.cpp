@@ -128,8 +128,8 @@ TEST(Instances, AnInstanceRestartingUnderLoadLosesNoAcknowledgedRequest) {
         }
         const json request = {{"carLevel", level}, {"uuid", uuid}, {"isDouble", false}};
         for (int attempt = 0; attempt < 1000; ++attempt) {
-          const auto reply = Client(ports[instance]).Call(players[i], "/velotrixGame/updateLevel",
-                                                          request);
+          const auto reply =
+              Client(ports[instance]).Call(players[i], "/velotrixGame/updateLevel", request);
           if (reply.status == 200) {
             EXPECT_EQ(reply.code(), 1) << reply.body;
             ++answered;
@@ -159,8 +159,8 @@ TEST(Instances, AnInstanceRestartingUnderLoadLosesNoAcknowledgedRequest) {
   for (const Player& p : players) {
     EXPECT_EQ(pair.b.Gold(p.uid), per_player);
     const auto rows = store::TransactValue(pair.b.store(), [&](store::Tx& tx) {
-      return tx.QueryOne("SELECT COUNT(*) FROM ledger WHERE uid = ? AND reason = 'level_up'",
-                         {p.uid})
+      return tx
+          .QueryOne("SELECT COUNT(*) FROM ledger WHERE uid = ? AND reason = 'level_up'", {p.uid})
           ->Int(0);
     });
     EXPECT_EQ(rows, kLevels);

@@ -39,8 +39,9 @@ struct Fixture {
     for (int i = 0; i < 5; ++i) {
       Player p = server.StartUp();
       for (int level = 1; level <= i + 1; ++level) {
-        server.Call(p, "/velotrixGame/updateLevel",
-                    {{"carLevel", level}, {"uuid", server.NewGuid()}, {"isDouble", level % 2 == 1}});
+        server.Call(
+            p, "/velotrixGame/updateLevel",
+            {{"carLevel", level}, {"uuid", server.NewGuid()}, {"isDouble", level % 2 == 1}});
       }
       server.Call(p, "/velotrixReward/boxReward", {{"uuid", server.NewGuid()}});
       if (i % 2) server.Grant(p.uid, 1000 + i);
@@ -149,9 +150,8 @@ TEST(StoreCopy, ABalanceThatDisagreesWithItsLedgerInTheSourceIsReported) {
   auto from = f.Open(f.source);
   const std::int64_t uid = f.players[1].uid;
   // Written behind the ledger's back, as a faulty tool might have done.
-  from->Transact([&](store::Tx& tx) {
-    tx.Exec("UPDATE players SET gold = gold + 5 WHERE uid = ?", {uid});
-  });
+  from->Transact(
+      [&](store::Tx& tx) { tx.Exec("UPDATE players SET gold = gold + 5 WHERE uid = ?", {uid}); });
   auto to = f.Open(f.dir + "/target.sqlite");
   const auto report = core::CopyStore(*from, *to, api::AllMigrations());
   EXPECT_EQ(report.unbalanced_count, 1);

@@ -25,7 +25,8 @@ using server::testing::TestServerOptions;
 namespace server {
 namespace {
 
-// Two instances on one store, with the same configuration.
+// Two instances on one store, with the same configuration. Their GUID sequences are the same:
+// a test takes every uuid from one of them.
 struct Pair {
   explicit Pair(std::function<void(core::Config&)> configure = {})
       : a({.configure = configure}), b({.db_path = a.db_path(), .configure = configure}) {}
@@ -95,10 +96,10 @@ TEST(Instances, DailyLimitsAndRequestAllowancesHoldAcrossInstances) {
   // alternately on the two instances; the next one is refused on either.
   for (int i = 0; i < 4; ++i) {
     TestServer& s = i % 2 ? pair.b : pair.a;
-    EXPECT_EQ(s.Call(p, "/velotrixReward/boxReward", {{"uuid", s.NewGuid()}}).code(), 0);
+    EXPECT_EQ(s.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.a.NewGuid()}}).code(), 0);
   }
   EXPECT_EQ(pair.a.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.a.NewGuid()}}).status, 429);
-  EXPECT_EQ(pair.b.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.b.NewGuid()}}).status, 429);
+  EXPECT_EQ(pair.b.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.a.NewGuid()}}).status, 429);
 }
 
 // Players level up as fast as they can, each request retried with its own uuid on the other
@@ -115,17 +116,12 @@ TEST(Instances, AnInstanceRestartingUnderLoadLosesNoAcknowledgedRequest) {
   for (int i = 0; i < kPlayers; ++i) players.push_back(pair.a.StartUp());
   std::array<std::atomic<std::uint16_t>, 2> ports{pair.a.port(), pair.b.port()};
   std::atomic<int> answered{0};
-  std::mutex guid_mutex;
   std::vector<std::thread> load;
   for (int i = 0; i < kPlayers; ++i) {
     load.emplace_back([&, i] {
       int instance = i % 2;
       for (int level = 1; level <= kLevels; ++level) {
-        std::string uuid;
-        {
-          std::lock_guard lock(guid_mutex);
-          uuid = pair.b.NewGuid();
-        }
+        const std::string uuid = pair.a.NewGuid();
         const json request = {{"carLevel", level}, {"uuid", uuid}, {"isDouble", false}};
         for (int attempt = 0; attempt < 1000; ++attempt) {
           const auto reply =

@@ -73,7 +73,7 @@ TEST(StoreCopy, CopiesEveryRowAndAServerOnTheCopyCarriesOn) {
     EXPECT_EQ(RowCounts(*from), RowCounts(*to));
     EXPECT_EQ(to->AppliedVersions(), from->AppliedVersions());
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().step, "verify");
+    EXPECT_EQ(seen.back().step, "balances");
     EXPECT_EQ(seen.back().done, 5);
     // The ledger row by row, ids included.
     auto ledger = [](store::Store& s) {
@@ -143,6 +143,58 @@ TEST(StoreCopy, RefusesATargetWithRowsAndCanRunAgainAfterAFailure) {
 
   // A second copy into the now full target is refused.
   EXPECT_THROW(core::CopyStore(*from, *to, api::AllMigrations()), core::CopyError);
+}
+
+// A target store that changes one text of the ledger on its way in, as a faulty driver might.
+class AlteringStore final : public store::Store {
+ public:
+  explicit AlteringStore(std::unique_ptr<store::Store> inner) : inner_(std::move(inner)) {}
+  void Transact(const std::function<void(store::Tx&)>& work) override {
+    inner_->Transact([&](store::Tx& tx) {
+      Altering altering(tx);
+      work(altering);
+    });
+  }
+  void Migrate(const std::vector<store::Migration>& m) override { inner_->Migrate(m); }
+  std::vector<int> AppliedVersions() override { return inner_->AppliedVersions(); }
+  bool Healthy(std::string* error) override { return inner_->Healthy(error); }
+  std::string_view Kind() const override { return inner_->Kind(); }
+  store::Store& inner() { return *inner_; }
+
+ private:
+  struct Altering final : store::Tx {
+    explicit Altering(store::Tx& tx) : tx(tx) {}
+    std::int64_t Exec(std::string_view sql, const store::Params& params) override {
+      store::Params changed = params;
+      if (sql.starts_with("INSERT INTO ledger")) {
+        for (auto& v : changed) {
+          if (v == store::Value(std::string("level_up"))) {
+            v = std::string("level_uq");
+            break;
+          }
+        }
+      }
+      return tx.Exec(sql, changed);
+    }
+    std::vector<store::Row> Query(std::string_view sql, const store::Params& params) override {
+      return tx.Query(sql, params);
+    }
+    store::Tx& tx;
+  };
+  std::unique_ptr<store::Store> inner_;
+};
+
+TEST(StoreCopy, ARowThatArrivesChangedFailsTheCopyAndLeavesNothing) {
+  Fixture f;
+  auto from = f.Open(f.source);
+  AlteringStore to(f.Open(f.dir + "/target.sqlite"));
+  try {
+    core::CopyStore(*from, to, api::AllMigrations());
+    ADD_FAILURE() << "a changed row went unnoticed";
+  } catch (const core::CopyError& e) {
+    EXPECT_NE(std::string(e.what()).find("ledger"), std::string::npos) << e.what();
+  }
+  for (const auto& [table, rows] : RowCounts(to.inner())) EXPECT_EQ(rows, 0) << table;
 }
 
 TEST(StoreCopy, ABalanceThatDisagreesWithItsLedgerInTheSourceIsReported) {

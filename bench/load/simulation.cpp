@@ -162,6 +162,7 @@ struct Shard {
   std::uint64_t device_tag = 0;  // the devices' common part
 
   std::array<KindStats, kKindCount> stats;
+  std::vector<float> connect_ms;  // TCP connections opened, inside the requests' latencies
   std::map<std::string, std::uint64_t> rules;
   std::vector<RuleBreak> examples;
   std::uint64_t balance_checks = 0, replays = 0, steady_requests = 0;
@@ -219,8 +220,9 @@ void Release(Shard& s, std::unique_ptr<Connection> c) {
 struct Answer {
   int status = 0;
   std::int64_t code = -1;
-  json body;          // the parsed answer; null when it is not JSON
-  std::string error;  // empty: an answer the game takes as an outcome
+  json body;             // the parsed answer; null when it is not JSON
+  std::string error;     // empty: an answer the game takes as an outcome
+  bool skipped = false;  // not sent: the run was over
   bool ok() const { return error.empty(); }
   const json& data() const { return Member(body, "data"); }
 };
@@ -283,10 +285,18 @@ class Player {
   // -- exchanges -----------------------------------------------------------------------------
 
   awaitable<Answer> Exchange(Kind kind, const std::string& bytes, bool protocol_answer = true) {
-    const auto start = Clock::now();
     const auto timeout = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(o_.timeout_seconds));
     Answer a;
+    // Nothing new is sent once the run is over (a think time ends there).
+    if (TimeUp()) {
+      a.error = "the run is over";
+      a.skipped = true;
+      co_return a;
+    }
+    // The latency is the server's: from the moment a connection is ours (a shared one may
+    // have to be waited for) to the answer.
+    Clock::time_point start;
     for (int attempt = 0; attempt < 2; ++attempt) {
       std::unique_ptr<Connection> c;
       if (o_.connections > 0) {
@@ -295,12 +305,16 @@ class Player {
         if (!own_) own_ = std::make_unique<Connection>(s_.io.get_executor());
         c = std::move(own_);
       }
+      if (attempt == 0) start = Clock::now();
       const bool reused = c->open;
       error_code ec;
       if (!c->open) {
         c->stream.expires_after(timeout);
+        const auto connecting = Clock::now();
         co_await c->stream.async_connect(s_.endpoint,
                                          asio::redirect_error(asio::use_awaitable, ec));
+        s_.connect_ms.push_back(
+            std::chrono::duration<float, std::milli>(Clock::now() - connecting).count());
         if (!ec) {
           c->open = true;
           c->stream.socket().set_option(asio::ip::tcp::no_delay(true), ec);
@@ -378,6 +392,7 @@ class Player {
   // the second answer must be the first one, with nothing paid twice.
   awaitable<Answer> Claim(Kind kind, const std::string& bytes) {
     Answer a = co_await Exchange(kind, bytes);
+    if (a.skipped) co_return a;
     if (!a.ok() && a.status == 0) {
       co_await Think(2);
       a = co_await Exchange(kind, bytes);
@@ -995,6 +1010,10 @@ Report Run(const Options& options, const std::function<void(const Progress&)>& p
                                   std::move(answers)));
   }
   r.all = Summarise("all", std::move(all), all_errors, std::move(all_answers));
+  std::vector<float> connects;
+  for (auto& s : shards)
+    connects.insert(connects.end(), s->connect_ms.begin(), s->connect_ms.end());
+  r.connects = Summarise("TCP connect", std::move(connects), 0, {});
   r.requests = r.all.requests;
   r.errors = all_errors;
   for (auto& s : shards) {
@@ -1048,7 +1067,9 @@ std::string TableText(const Report& r) {
   };
   for (const auto& k : r.kinds) row(k);
   row(r.all);
-  out += "\n";
+  out += "\nTCP connections opened: " + std::to_string(r.connects.requests) +
+         " (inside the latencies above), connect p50 " + Fixed(r.connects.p50_ms, 2) + " ms, p99 " +
+         Fixed(r.connects.p99_ms, 2) + " ms, max " + Fixed(r.connects.max_ms, 2) + " ms\n\n";
   if (r.rule_breaks.empty()) {
     out += "rule breaks: none\n";
   } else {
@@ -1090,6 +1111,7 @@ json ToJson(const Report& r) {
               {"requests_per_second", r.per_second},
               {"steady_requests_per_second", r.steady_per_second},
               {"all", kind(r.all)},
+              {"connects", kind(r.connects)},
               {"kinds", kinds},
               {"rule_breaks", r.rule_breaks},
               {"rule_break_examples", examples},

@@ -73,6 +73,7 @@ struct Report {
   double per_second = 0;         // every request over the whole run
   double steady_per_second = 0;  // the requests answered after the ramp, over that time
   KindReport all;                // every kind together
+  KindReport connects;           // the TCP connections opened (their time is in the above)
   std::vector<KindReport> kinds;
   std::map<std::string, std::uint64_t> rule_breaks;  // per rule
   std::vector<RuleBreak> examples;                   // the first few of them

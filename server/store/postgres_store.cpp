@@ -561,9 +561,7 @@ class PostgresStore final : public Store {
     PostgresStore& store_;
   };
 
-  static bool Retryable(const Failure& f) {
-    return f.sqlstate == "40001" || f.sqlstate == "40P01";
-  }
+  static bool Retryable(const Failure& f) { return f.sqlstate == "40001" || f.sqlstate == "40P01"; }
 
   void Run(const std::function<void(Tx&)>& work, bool read_only) {
     const ActiveScope active(*this);

@@ -1,4 +1,5 @@
-// Copying a store that a real server filled into an empty one: every row and id arrives, the
+// Copying the SQLite store that a real server filled into an empty one (PostgreSQL when the
+// run has a cluster, else another SQLite file): every row and id arrives, the
 // ledger matches the balances, a server on the copy carries on where the source stopped, a
 // store with rows is never overwritten, and a copy that fails halfway can run again.
 #include <gtest/gtest.h>
@@ -56,14 +57,22 @@ struct Fixture {
   std::unique_ptr<store::Store> Open(const std::string& path) {
     return store::OpenSqliteStore(path, {.full_sync = false});
   }
+  // A new empty target: a PostgreSQL store when the run has a cluster, else a SQLite file.
+  std::string TargetUrl(const std::string& name) {
+    if (auto url = server::testing::PostgresUrlForTest()) return *url;
+    return "sqlite:" + dir + "/" + name + ".sqlite";
+  }
+  std::unique_ptr<store::Store> OpenUrl(const std::string& url) {
+    return store::OpenStore(url, {.full_sync = false});
+  }
 };
 
 TEST(StoreCopy, CopiesEveryRowAndAServerOnTheCopyCarriesOn) {
   Fixture f;
-  const std::string target = f.dir + "/target.sqlite";
+  const std::string target = f.TargetUrl("target");
   {
     auto from = f.Open(f.source);
-    auto to = f.Open(target);
+    auto to = f.OpenUrl(target);
     std::vector<core::CopyProgress> seen;
     const auto report = core::CopyStore(*from, *to, api::AllMigrations(),
                                         [&](const core::CopyProgress& p) { seen.push_back(p); });
@@ -93,7 +102,7 @@ TEST(StoreCopy, CopiesEveryRowAndAServerOnTheCopyCarriesOn) {
 
   // A server on the copy knows the players, their tokens and balances, and its new ids follow
   // the copied ones.
-  TestServer copy({.db_path = target});
+  TestServer copy({.store_url = target});
   std::int64_t highest = 0;
   for (const Player& p : f.players) {
     EXPECT_EQ(copy.Gold(p.uid), f.gold[p.uid]);
@@ -111,10 +120,10 @@ TEST(StoreCopy, RefusesATargetWithRowsAndCanRunAgainAfterAFailure) {
   const auto before = RowCounts(*from);
 
   // A target a server has started on holds rows (its secret, at least): refused, untouched.
-  const std::string used = f.dir + "/used.sqlite";
-  { TestServer other({.db_path = used}); }
+  const std::string used = f.TargetUrl("used");
+  { TestServer other({.store_url = used}); }
   {
-    auto to = f.Open(used);
+    auto to = f.OpenUrl(used);
     const auto untouched = RowCounts(*to);
     try {
       core::CopyStore(*from, *to, api::AllMigrations());
@@ -126,8 +135,7 @@ TEST(StoreCopy, RefusesATargetWithRowsAndCanRunAgainAfterAFailure) {
   }
 
   // A copy that fails halfway (here: in the ledger) leaves no rows, and runs again.
-  const std::string target = f.dir + "/target.sqlite";
-  auto to = f.Open(target);
+  auto to = f.OpenUrl(f.TargetUrl("target"));
   EXPECT_THROW(core::CopyStore(*from, *to, api::AllMigrations(),
                                [](const core::CopyProgress& p) {
                                  if (p.table == "ledger" && p.done > 0) {
@@ -187,7 +195,7 @@ class AlteringStore final : public store::Store {
 TEST(StoreCopy, ARowThatArrivesChangedFailsTheCopyAndLeavesNothing) {
   Fixture f;
   auto from = f.Open(f.source);
-  AlteringStore to(f.Open(f.dir + "/target.sqlite"));
+  AlteringStore to(f.OpenUrl(f.TargetUrl("target")));
   try {
     core::CopyStore(*from, to, api::AllMigrations());
     ADD_FAILURE() << "a changed row went unnoticed";
@@ -204,7 +212,7 @@ TEST(StoreCopy, ABalanceThatDisagreesWithItsLedgerInTheSourceIsReported) {
   // Written behind the ledger's back, as a faulty tool might have done.
   from->Transact(
       [&](store::Tx& tx) { tx.Exec("UPDATE players SET gold = gold + 5 WHERE uid = ?", {uid}); });
-  auto to = f.Open(f.dir + "/target.sqlite");
+  auto to = f.OpenUrl(f.TargetUrl("target"));
   const auto report = core::CopyStore(*from, *to, api::AllMigrations());
   EXPECT_EQ(report.unbalanced_count, 1);
   EXPECT_EQ(report.unbalanced_players, std::vector<std::int64_t>{uid});

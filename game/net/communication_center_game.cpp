@@ -206,6 +206,13 @@ void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLeve
        .request = ToJson(
            protocol::UpdateLevelRequest{data::PlayerUid(engine()), carLevel, uuid, isDouble}),
        .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code == 0) {
+           // A refusal (the level is already claimed, not reached, or claimed too soon): the
+           // same request is refused again, so the message only closes and the claim gives up.
+           ShowPlainMessage(a.msg);
+           UpdateLevelEventToServerState = CommunicateState::NotPassed;
+           return;
+         }
          if (a.code != 1) {
            ShowRetryMessage(a.msg, retry);
            return;

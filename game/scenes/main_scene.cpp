@@ -1116,6 +1116,8 @@ MainScene BuildMainScene(engine::Engine& eng) {
   };
   golds->CoinIconTemplate = icon(sprites::kCoinIcon, kGold);
   golds->GoldIconTemplate = icon(sprites::kGoldIcon, kOrange);
+  // The banner advert under the tutorial's darkening (and the request panels above that).
+  AdsManager::Instance(eng).bannerLayer = Build::Obj(canvas, "BannerLayer", kFull, {});
   Build::Obj(canvas, "GuideLayer", kFull, {});
   hub.transforms = {canvas->Find("TopBar"), canvas->Find("Coins_Golds_TextPanel")};
 

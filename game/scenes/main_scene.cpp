@@ -1081,7 +1081,11 @@ MainScene BuildMainScene(engine::Engine& eng) {
   hub.ClawMachinePanel = Build::Panel(canvas, "ClawMachinePanel");
   hub.PersonalCenterPanel = Build::Panel(canvas, "PersonalCenterPanel");
   hub.MyPursePanel = Build::Panel(canvas, "MyPursePanel");
-  hub.InviteFriendsPanel = Build::Panel(canvas, "InviteFriendsPanel");
+  // Its backdrop is the bar's "Panel/InviteBg", under it: the panel itself covers only its card,
+  // so that the bar's controls stay free above the backdrop.
+  GameObject* invite = Build::Obj(canvas, "InviteFriendsPanel", kFull, {});
+  invite->SetActive(false);
+  hub.InviteFriendsPanel = invite;
   hub.ContactUsPanel = Build::Panel(canvas, "ContactUsPanel");
   hub.AboutUsPanel = Build::Panel(canvas, "AboutUsPanel");
   GameObject* conversion = Build::Panel(canvas, "ConversionCenterPanel");

@@ -836,11 +836,18 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
     side->SetLocalScale({0.6f, 0.6f, 1.0f});
   Build::Localized(box, "EarnLabel", {200.0f, 44.0f}, {-280.0f, -80.0f}, 32, kDark, "Earnings",
                    false);
-  merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 30.0f, kOrange);
+  merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 1.0f, kOrange);
   Build::Localized(box, "SpeedLabel", {200.0f, 44.0f}, {-280.0f, -130.0f}, 32, kDark, "Speed",
                    false);
   merge->SpeedSlider =
-      b.Slider(box, "SpeedSlider", {440.0f, 26.0f}, {90.0f, -130.0f}, 30.0f, kGreen);
+      b.Slider(box, "SpeedSlider", {440.0f, 26.0f}, {90.0f, -130.0f}, 1.0f, kGreen);
+  // The gauges show the new car's index among all the levels: a tenth full before the first,
+  // full at the highest, so that the first new car already shows a share of the bar (and the
+  // cars above the thirtieth level do not all look the same).
+  constexpr float kTopIndex = 87.0f;
+  for (engine::Slider* gauge : {merge->EarnSlider.get(), merge->SpeedSlider.get()}) {
+    gauge->SetRange(-kTopIndex / 9.0f, kTopIndex);
+  }
   b.Img(box, "GoldIcon", {80.0f, 80.0f}, {-160.0f, -230.0f}, sprites::kGoldIcon, kGold);
   merge->ExplainText =
       Build::Label(box, "ExplainText", {460.0f, 80.0f}, {60.0f, -230.0f}, 48, kDark, "", true);

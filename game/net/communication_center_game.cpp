@@ -193,7 +193,10 @@ void CommunicationCenter::SendNewestSave() {
                SaveUserGameInfoEventToServerState = CommunicateState::Passed;
              }
            },
-       .onFailed = failed});
+       .onFailed = failed,
+       // A save given up at its time-out must not reach the server after the newer save that
+       // the retry (or the next save) sends: it would put the older board back.
+       .cancelAtTimeout = true});
 }
 
 void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLevel, bool isDouble) {

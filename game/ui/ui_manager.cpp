@@ -274,10 +274,8 @@ void UIManager::RemoveUiEvents() {
 
 void UIManager::UnsubscribeEvents() {
   if (!subscribed_) return;
-  if (auto* events = engine::EventManager::Existing(engine())) {
-    events->remove_listener("coinChage_event", coin_handler_);
-    events->remove_listener("SecondCoins_event", second_handler_);
-  }
+  events::Unlisten(engine(), events::CoinChange, coin_handler_);
+  events::Unlisten(engine(), events::SecondCoins, second_handler_);
   subscribed_ = false;
 }
 

@@ -432,12 +432,15 @@ class PostgresStore final : public Store {
     }
   }
 
+  static bool Retryable(const Failure& f) { return f.sqlstate == "40001" || f.sqlstate == "40P01"; }
+
   // Throws StoreError unless `r` is a success; records why for the retry decision.
   static void Check(Conn& conn, Failure& failure, const PGresult* r, std::string_view sql) {
     const auto status = r ? PQresultStatus(r) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return;
     const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
-    failure.sqlstate = state ? state : "";
+    // A serialization failure stays the reason even if later statements fail because of it.
+    if (!Retryable(failure)) failure.sqlstate = state ? state : "";
     failure.connection_lost = conn.Broken();
     throw StoreError(ErrorText(conn.pg, r) + " in: " + std::string(sql));
   }
@@ -471,7 +474,18 @@ class PostgresStore final : public Store {
 
   std::unique_ptr<Conn> Open() {
     auto conn = std::make_unique<Conn>();
-    conn->pg = PQconnectdb(url_.c_str());
+    // The URL's own settings win over these defaults: a connection attempt gives up after a
+    // few seconds, and a link whose peer vanished is noticed within a minute, so that a
+    // transaction or a health check reports an unreachable database instead of hanging.
+    const char* keys[] = {"connect_timeout",
+                          "keepalives",
+                          "keepalives_idle",
+                          "keepalives_interval",
+                          "keepalives_count",
+                          "dbname",
+                          nullptr};
+    const char* values[] = {"5", "1", "15", "5", "6", url_.c_str(), nullptr};
+    conn->pg = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
     if (!conn->pg) throw StoreError("cannot reach the store: out of memory");
     if (PQstatus(conn->pg) != CONNECTION_OK) {
       std::string message = PQerrorMessage(conn->pg);
@@ -560,8 +574,6 @@ class PostgresStore final : public Store {
    private:
     PostgresStore& store_;
   };
-
-  static bool Retryable(const Failure& f) { return f.sqlstate == "40001" || f.sqlstate == "40P01"; }
 
   void Run(const std::function<void(Tx&)>& work, bool read_only) {
     const ActiveScope active(*this);

@@ -17,8 +17,10 @@ struct ServerSettings {
   int listen_port = 8640;
   // The address players reach this server at; picture addresses in answers start with it.
   std::string public_base_url = "http://127.0.0.1:8640";
-  int io_threads = 0;                  // 0: one per processor core
-  int worker_threads = 0;              // threads that run handlers and the store; 0: one per core
+  int io_threads = 0;  // 0: one per processor core
+  // Threads that run handlers and the store: most of them wait for a shared commit, and the
+  // more requests can wait together, the more share one; 0: four per core, at least 16.
+  int worker_threads = 0;
   std::size_t body_limit = 64 * 1024;  // bytes of a request body; larger gets HTTP 413
   int read_timeout_seconds = 30;       // a request must arrive completely within this time
   int idle_timeout_seconds = 60;       // a kept-alive connection without requests is closed

@@ -1,9 +1,11 @@
-// The HTTP/1.1 front of the service: Boost.Beast over Asio with one I/O thread per core,
-// keep-alive, chunked request bodies, a body limit (413 beyond it), read and write time-outs,
-// connection limits (in total, per remote address, and a reserve for addresses not connected
-// yet), TLS when a certificate is configured, a worker pool that runs the service so the store
-// is never called on an I/O thread, and a small separate pool with a bounded queue for the
-// requests that hash passwords (a full queue gets HTTP 503 with Retry-After).
+// The HTTP/1.1 front of the service: Boost.Beast over Asio with one event loop and thread per
+// core (a connection stays on its loop), keep-alive, chunked request bodies, a body limit (413
+// beyond it), read and write time-outs, connection limits (in total, per remote address, and a
+// reserve for addresses not connected yet), TLS when a certificate is configured, a worker pool
+// that runs the requests that write (so an I/O thread never waits for the write queue; cheap
+// reads and refusals are answered on the I/O thread that read them), and a small separate pool
+// with a bounded queue for the requests that hash passwords (a full queue gets HTTP 503 with
+// Retry-After).
 #pragma once
 
 #include <cstdint>

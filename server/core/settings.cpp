@@ -114,6 +114,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Text("url", s.store_url);
     r.Bool("full_sync", s.store_full_sync);
     r.Int("prune_guests_after_days", s.prune_guests_after_days, 0, 100000);
+    r.Int("replay_answers_kept_hours", s.replay_answers_kept_hours, 0, 1000000);
     r.Finish();
   }
   if (const auto* t = Table(root, "security")) {
@@ -286,7 +287,10 @@ std::string DefaultConfigToml() {
     << "# Guests that never played (no account, no gold or ledger row, no level-up, no\n"
     << "# invitation or cash-out, not banned) are removed once none of their devices has been\n"
     << "# seen for this many days; 0 keeps them forever.\n"
-    << "prune_guests_after_days = " << s.prune_guests_after_days << "\n\n"
+    << "prune_guests_after_days = " << s.prune_guests_after_days << "\n"
+    << "# A request with a \"uuid\" that is sent again gets its first answer again while that\n"
+    << "# answer is kept: hours it is kept (a retry comes within minutes); 0 keeps them forever.\n"
+    << "replay_answers_kept_hours = " << s.replay_answers_kept_hours << "\n\n"
     << "[security]\n"
     << "# The 16-character AES key of the \"param\" field; must match the game's setting.\n"
     << "aes_key = " << Quote(s.aes_key) << "\n"

@@ -56,6 +56,9 @@ struct ServerSettings {
   // Guests that never played (see server/core/pruning.h) are removed once none of their
   // devices has been seen for this many days; 0 keeps them forever.
   int prune_guests_after_days = 30;
+  // Remembered answers of requests with a "uuid" (a retried request gets its first answer
+  // again) are kept this many hours, then removed; 0 keeps them forever.
+  int replay_answers_kept_hours = 72;
 
   // [security]
   std::string aes_key = "q7wz2mx9rb4tne8p";  // 16 characters; must match the game's setting

@@ -80,9 +80,11 @@ struct HttpServer::Impl {
   int connections = 0;
   std::map<std::string, int, std::less<>> per_address;
   // One event loop per I/O thread, each with its own connections, timers and queue, so that
-  // threads never wait for one another's locks; `io` is the first and also accepts.
-  asio::io_context io{1};
+  // threads never wait for one another's locks; `io` is the first and also accepts. The others
+  // are declared first: a pending accept on `io` holds a socket of one of them, so `io` goes
+  // first.
   std::vector<std::unique_ptr<asio::io_context>> more_loops;
+  asio::io_context io{1};
   std::size_t next_loop = 0;  // used on the accepting thread only
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   tcp::acceptor acceptor{io};

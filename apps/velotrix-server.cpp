@@ -253,7 +253,7 @@ int main(int argc, char** argv) {
       "--console", console_listen,
       "HOST:PORT of the operator console (off unless given; never the players' address)");
   app.add_option("--store", store_option,
-                 "the store, sqlite:PATH (default: a file in the user's "
+                 "the store, sqlite:PATH or postgresql://... (default: a file in the user's "
                  "data directory)");
   app.add_option("--config", config_path, "a TOML configuration file");
   std::string web_folder;
@@ -322,7 +322,8 @@ int main(int argc, char** argv) {
           server::http::WebFrontOptions{web_folder, allowed_origins}));
     }
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
-    service.log().info("listening on {}:{} with store {}", host, bound, url);
+    service.log().info("listening on {}:{} with store {}", host, bound,
+                       server::store::RedactedStoreUrl(url));
     // The line a supervising program (or a test) waits for.
     std::cout << "listening on " << host << ":" << bound << std::endl;
     std::unique_ptr<server::console::Console> console;

@@ -2,8 +2,18 @@
 // answered as the game expects and no rule of the server broken (balances, repeated uuids).
 #include <gtest/gtest.h>
 
+// Boost 1.74's asio needs <utility> before it.
+#include <utility>
+
 #include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "bench/load/simulation.h"
 #include "server/core/settings.h"
@@ -55,6 +65,99 @@ TEST(LoadPlayers, PlayAgainstTheServerWithoutErrorsOrBrokenRules) {
   EXPECT_EQ(j["requests"], r.requests);
   EXPECT_EQ(j["errors"], 0);
   EXPECT_TRUE(j["rule_breaks"].empty());
+}
+
+// A stand-in server that breaks the rules on purpose: a start-up balance below zero, a wallet
+// that disagrees with what the answers paid, and a wheel spin answered differently when its
+// uuid comes again. Every other path answers code 1 with no data.
+class RuleBreakingServer {
+ public:
+  RuleBreakingServer() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0}) {
+    thread_ = std::thread([this] { Serve(); });
+  }
+  ~RuleBreakingServer() {
+    stopping_ = true;
+    // A connection of its own wakes the accept that waits.
+    boost::system::error_code ec;
+    boost::asio::ip::tcp::socket wake(io_);
+    wake.connect(acceptor_.local_endpoint(), ec);
+    thread_.join();
+    wake.close(ec);
+    for (auto& t : connections_) t.join();
+  }
+  std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+ private:
+  void Serve() {
+    while (!stopping_) {
+      boost::asio::ip::tcp::socket socket(io_);
+      boost::system::error_code ec;
+      acceptor_.accept(socket, ec);
+      if (ec || stopping_) return;
+      connections_.emplace_back([this, s = std::move(socket)]() mutable { Answer(s); });
+    }
+  }
+  void Answer(boost::asio::ip::tcp::socket& socket) {
+    namespace http = boost::beast::http;
+    boost::beast::flat_buffer buffer;
+    boost::system::error_code ec;
+    while (!stopping_) {
+      http::request<http::string_body> request;
+      http::read(socket, buffer, request, ec);
+      if (ec) return;
+      const std::string path(request.target());
+      std::string body = R"({"code":1,"msg":"","data":{}})";
+      if (path == "/comm/appstart") {
+        body = R"({"code":1,"msg":"","data":{"isNewUser":1,"boxNum":0,"userInfo":{"uid":)" +
+               std::to_string(++uids_) +
+               R"(,"token":"t","userLevel":0,"loginState":0,"bullion":-5}}})";
+      } else if (path == "/userCenter/MyWallet") {
+        body = R"({"code":1,"msg":"","data":{"userBullion":999}})";
+      } else if (path == "/roulette/item") {
+        body =
+            R"({"code":1,"msg":"","data":{"luckRoundInfo":{"luckyCount":0,"luckyRoundDiskCount":1000}}})";
+      } else if (path == "/roulette/getLuckyReward") {
+        body =
+            R"({"code":1,"msg":"spin )" + std::to_string(++spins_) +
+            R"(","data":{"item":{"id":1,"rewardType":1,"rewardNum":10},"luckyCount":1,"luckyRoundDiskCount":1000}})";
+      }
+      http::response<http::string_body> response{http::status::ok, request.version()};
+      response.set(http::field::content_type, "application/json");
+      response.keep_alive(true);
+      response.body() = body;
+      response.prepare_payload();
+      http::write(socket, response, ec);
+      if (ec) return;
+    }
+  }
+
+  boost::asio::io_context io_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::atomic<bool> stopping_{false};
+  std::atomic<int> uids_{0}, spins_{0};
+  std::thread thread_;
+  std::vector<std::thread> connections_;
+};
+
+TEST(LoadPlayers, AnswersThatBreakTheRulesAreReported) {
+  RuleBreakingServer server;
+  load::Options o;
+  o.port = server.port();
+  o.players = 2;
+  o.duration_seconds = 2;
+  o.ramp_seconds = 0;
+  o.pace = 0;
+  o.replay_share = 1;
+  o.account_share = 0;
+  o.threads = 1;
+  const load::Report r = load::Run(o);
+  EXPECT_GT(r.rule_breaks.count("negative balance"), 0u) << load::TableText(r);
+  EXPECT_GT(r.rule_breaks.count("repeated uuid answered differently"), 0u) << load::TableText(r);
+  EXPECT_GT(r.rule_breaks.count("balance differs from the gold paid") +
+                r.rule_breaks.count("reward paid twice for one uuid"),
+            0u)
+      << load::TableText(r);
+  EXPECT_FALSE(load::ToJson(r)["rule_break_examples"].empty());
 }
 
 TEST(LoadPlayers, ServerAddresses) {

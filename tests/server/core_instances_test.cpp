@@ -29,7 +29,7 @@ namespace {
 // a test takes every uuid from one of them.
 struct Pair {
   explicit Pair(std::function<void(core::Config&)> configure = {})
-      : a({.configure = configure}), b({.db_path = a.db_path(), .configure = configure}) {}
+      : a({.configure = configure}), b({.store_url = a.store_url(), .configure = configure}) {}
   TestServer a;
   TestServer b;
 };

@@ -79,7 +79,7 @@ run-web: web
 # The page in headless Chromium against a fresh local server: plays, checks the server.
 test-web: web
 	@/usr/bin/python3 tests/web/web_test.py --server ./$(BUILD)/apps/velotrix-server \
-	  --page build/web --out build/web/test
+	  --page build/web --out build/web/test --game ./$(BUILD)/apps/velotrix
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

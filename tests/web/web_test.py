@@ -168,6 +168,8 @@ def run_script(driver, url, log, timeout=300):
         result = driver.execute_script("return window.Module && Module.vxScriptResult")
         if result is not None:
             break
+        if any("Uncaught" in line for line in lines):
+            break  # the program stopped with an error: no result will come
         time.sleep(0.5)
     lines += [e["message"] for e in driver.get_log("browser")]
     with open(log, "a") as f:

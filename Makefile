@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 BUILD := build/$(PRESET)
 
 .PHONY: all setup configure build test run server art-sheet bench bench-server fuzz format \
-	format-check clean web run-web test-web
+	format-check clean web run-web test-web bench-scale
 
 all: build
 
@@ -43,6 +43,14 @@ bench-server:
 	@$(MAKE) --no-print-directory PRESET=release configure
 	@cmake --build build/release -j $(JOBS) --target velotrix-server server-bench
 	@./scripts/run-bench-server build/release
+
+# velotrix-load's players against one instance on SQLite, one on PostgreSQL and groups behind
+# nginx, beside the same transactions from a plain PostgreSQL client, as one table.
+bench-scale:
+	@./scripts/setup-bench
+	@$(MAKE) --no-print-directory PRESET=release configure
+	@cmake --build build/release -j $(JOBS) --target velotrix-server velotrix-load pg-reference
+	@./scripts/run-bench-scale build/release
 
 # The libFuzzer targets under fuzz/, each for FUZZ_SECONDS, FUZZ_JOBS at a time (clang; the
 # packages it needs are installed only for this target).

@@ -5,9 +5,14 @@
 #include <unistd.h>
 #include <CLI/CLI.hpp>
 
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/signal_set.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -23,8 +28,10 @@
 #include "server/console/console_http.h"
 #include "server/core/clock.h"
 #include "server/core/pruning.h"
+#include "server/core/rate_limits.h"
 #include "server/core/service.h"
 #include "server/core/settings.h"
+#include "server/core/store_copy.h"
 #include "server/http/http_server.h"
 #include "server/store/store.h"
 
@@ -113,14 +120,131 @@ int Admin(int argc, char** argv) {
   }
 }
 
+// "store copy": one store's rows into an empty other store, checked before it commits.
+int StoreCommand(int argc, char** argv) {
+  CLI::App app{"velotrix-server store: operations on whole stores"};
+  app.require_subcommand(1);
+  std::string from, to;
+  CLI::App* copy = app.add_subcommand("copy", "copy every table of a store into an empty store");
+  copy->footer(
+      "The target (sqlite:PATH or postgresql://...) gets the schema through the migrations and\n"
+      "every row as it is (ids, the ledger, balances) in one transaction; the row count of every\n"
+      "table and every player's gold against its ledger are checked before it commits. A target\n"
+      "that holds rows is refused. A failed copy leaves the target without rows: run the same\n"
+      "command again. Stop the servers on the source first: changes made while the copy runs\n"
+      "are not in it.");
+  copy->add_option("--from", from, "the source store, e.g. sqlite:/var/lib/velotrix/server.sqlite")
+      ->required();
+  copy->add_option("--to", to, "the target store, e.g. postgresql:///velotrix?host=/run/postgresql")
+      ->required();
+  // argv[0] "velotrix-server", argv[1] "store": CLI11 sees "velotrix-server store ...".
+  std::vector<std::string> args;
+  for (int i = argc - 1; i >= 2; --i) args.emplace_back(argv[i]);
+  app.name("velotrix-server store");
+  try {
+    app.parse(args);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (from == to) {
+    std::cerr << "velotrix-server store copy: the source and the target are the same store\n";
+    return 2;
+  }
+  bool started = false;  // rows are being copied: a failure from here on is rolled back
+  try {
+    constexpr std::string_view kSqlite = "sqlite:";
+    if (from.starts_with(kSqlite)) {
+      // Opening a missing file would create an empty store: a mistyped path is refused.
+      const std::string path = from.substr(kSqlite.size());
+      if (!std::filesystem::exists(path)) {
+        std::cerr << "velotrix-server store copy: no such source file " << path << "\n";
+        return 1;
+      }
+      if (to.starts_with(kSqlite)) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(path, to.substr(kSqlite.size()), ec)) {
+          std::cerr << "velotrix-server store copy: the source and the target are the same file\n";
+          return 2;
+        }
+      }
+    }
+    auto source = server::store::OpenStore(from);
+    auto target = server::store::OpenStore(to);
+    const bool terminal = isatty(STDERR_FILENO) == 1;
+    std::string shown;
+    // On a terminal one line per table that counts up; otherwise a line per finished table.
+    auto progress = [&](const server::core::CopyProgress& p) {
+      started = true;
+      const bool verify = p.step == "verify";
+      const std::string what = (verify ? "checking " : "copying ") + p.table;
+      const std::string line = what + ": " + std::to_string(p.done) + " / " +
+                               std::to_string(p.total) + (verify ? " players" : " rows");
+      if (!terminal) {
+        if (p.done == p.total && what != shown) std::cerr << line << "\n";
+        if (p.done == p.total) shown = what;
+        return;
+      }
+      if (what != shown && !shown.empty()) std::cerr << "\n";
+      shown = what;
+      std::cerr << "\r\033[K" << line << std::flush;
+    };
+    const auto report =
+        server::core::CopyStore(*source, *target, server::api::AllMigrations(), progress);
+    if (terminal) std::cerr << "\n";
+    if (report.migrated_source) {
+      std::cout << "the source was brought to the current schema first\n";
+    }
+    std::int64_t rows = 0;
+    for (const auto& t : report.tables) rows += t.rows;
+    std::cout << "copied " << report.tables.size() << " tables, " << rows << " rows; checked "
+              << report.players << " players' gold against their ledger\n";
+    if (report.unbalanced_count > 0) {
+      std::cout << "warning: " << report.unbalanced_count
+                << " players' gold already differed from their ledger in the source (copied as "
+                   "they are), e.g. uid";
+      for (auto uid : report.unbalanced_players) std::cout << " " << uid;
+      std::cout << "\n";
+    }
+    return 0;
+  } catch (const std::exception& e) {
+    if (started) std::cerr << "\n";
+    std::cerr << "velotrix-server store copy: " << e.what() << "\n";
+    if (started) std::cerr << "the target holds no copied rows: the command can run again\n";
+    return 1;
+  }
+}
+
+// Waits for SIGINT or SIGTERM. Then, for `drain_seconds`, /healthz already says "stopping"
+// while requests are still served (a second signal ends that early), and the server stops:
+// no new connections, requests in flight answered, then the threads end.
+void ServeUntilSignalled(server::core::Service& service, server::http::HttpServer& http,
+                         int drain_seconds) {
+  boost::asio::io_context io;
+  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([](const boost::system::error_code&, int) {});
+  io.run();
+  service.SetDraining(true);
+  if (drain_seconds > 0) {
+    service.log().info("stopping: /healthz answers 503 for {} s before the server stops",
+                       drain_seconds);
+    bool again = false;
+    signals.async_wait([&](const boost::system::error_code& ec, int) { again = !ec; });
+    io.restart();
+    io.run_for(std::chrono::seconds(drain_seconds));
+    if (again) service.log().info("second signal: stopping now");
+  }
+  http.Stop();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1 && std::string(argv[1]) == "admin") return Admin(argc, argv);
+  if (argc > 1 && std::string(argv[1]) == "store") return StoreCommand(argc, argv);
 
   CLI::App app{
       "velotrix-server: the Velotrix game server (\"velotrix-server admin --help\" for "
-      "the operator's commands)"};
+      "the operator's commands, \"velotrix-server store --help\" for copying a store)"};
   std::string listen, console_listen, store_option, config_path;
   bool print_config = false;
   app.add_option("--listen", listen, "HOST:PORT to listen on (default 127.0.0.1:8640)");
@@ -128,7 +252,7 @@ int main(int argc, char** argv) {
       "--console", console_listen,
       "HOST:PORT of the operator console (off unless given; never the players' address)");
   app.add_option("--store", store_option,
-                 "the store, sqlite:PATH (default: a file in the user's "
+                 "the store, sqlite:PATH or postgresql://... (default: a file in the user's "
                  "data directory)");
   app.add_option("--config", config_path, "a TOML configuration file");
   std::string web_folder;
@@ -208,7 +332,8 @@ int main(int argc, char** argv) {
           server::http::WebFrontOptions{web_folder, origins}));
     }
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
-    service.log().info("listening on {}:{} with store {}", host, bound, url);
+    service.log().info("listening on {}:{} with store {}", host, bound,
+                       server::store::RedactedStoreUrl(url));
     // The line a supervising program (or a test) waits for.
     std::cout << "listening on " << host << ":" << bound << std::endl;
     std::unique_ptr<server::console::Console> console;
@@ -243,6 +368,7 @@ int main(int argc, char** argv) {
             removed += batch;
           } while (batch > 0 && !stopping);
           if (removed > 0) service.log().info("removed {} guests that never played", removed);
+          server::core::PruneRateBuckets(service.store(), service.clock().NowMillis());
         } catch (const std::exception& e) {
           service.log().warn("removing idle guests failed: {}", e.what());
         }
@@ -250,7 +376,7 @@ int main(int argc, char** argv) {
         maintenance_wake.wait_for(lock, std::chrono::hours(1), [&] { return stopping.load(); });
       }
     });
-    http.RunUntilSignalled();
+    ServeUntilSignalled(service, http, service.config().server.shutdown_drain_seconds);
     {
       std::lock_guard lock(maintenance_mutex);
       stopping = true;

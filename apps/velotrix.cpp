@@ -225,6 +225,7 @@ struct Options {
   std::string config;
   std::string server;
   std::string aesKey;
+  std::string caFile;
   std::string dataDir;
   std::string artOverride;
   std::vector<std::string> sets;
@@ -241,7 +242,8 @@ struct Options {
 std::string HelpFooter() {
   std::string s =
       "\nSettings (config file \"key = value\", or --set KEY=VALUE; the environment variables\n"
-      "VELOTRIX_SERVER_URL, VELOTRIX_AES_KEY, VELOTRIX_DATA_DIR and VELOTRIX_ART_OVERRIDE):\n";
+      "VELOTRIX_SERVER_URL, VELOTRIX_AES_KEY, VELOTRIX_CA_FILE, VELOTRIX_DATA_DIR and\n"
+      "VELOTRIX_ART_OVERRIDE):\n";
   for (const auto& k : game::AppSettings::KnownKeys()) {
     s += "  " + k.key + std::string(k.key.size() < 30 ? 30 - k.key.size() : 1, ' ') + k.help + "\n";
   }
@@ -292,6 +294,9 @@ int main(int argc, char** argv) {
   app.add_option("--config", o.config, "a config file of \"key = value\" lines");
   app.add_option("--server", o.server, "the game server's base address (server.url)");
   app.add_option("--aes-key", o.aesKey, "the AES key shared with the server (server.aes_key)");
+  app.add_option("--ca-file", o.caFile,
+                 "a PEM file of the authorities an https server is checked against "
+                 "(server.ca_file)");
   app.add_option("--data-dir", o.dataDir, "the player's data folder (data.folder)");
   app.add_option("--art-override", o.artOverride,
                  "a folder of pictures and sounds replacing the generated ones (art.override)");
@@ -339,7 +344,8 @@ int main(int argc, char** argv) {
     return true;
   };
   if (!set("server.url", o.server) || !set("server.aes_key", o.aesKey) ||
-      !set("data.folder", o.dataDir) || !set("art.override", o.artOverride)) {
+      !set("server.ca_file", o.caFile) || !set("data.folder", o.dataDir) ||
+      !set("art.override", o.artOverride)) {
     return 2;
   }
   for (const std::string& kv : o.sets) {
@@ -424,9 +430,8 @@ int main(int argc, char** argv) {
   texts.LoadTree(TextsFolder());
   texts.PersistIn(&stored);
 
+  game::ConfigureNetwork(settings, eng);
   auto& net = game::NetConfig::Of(eng);
-  net.protocol.domainName = settings.Get("server.url");
-  net.protocol.aesKey = settings.Get("server.aes_key");
   game::ConfigureAds(settings, game::AdConfig::Of(eng));
   auto& platform = game::PlatformServices::Of(eng);
   platform.dataFolder = data.string();

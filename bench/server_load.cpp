@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/load/game_requests.h"
 #include "game/core/records.h"
 #include "protocol/form.h"
 #include "protocol/requests.h"
@@ -51,7 +52,7 @@ using nlohmann::json;
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-constexpr const char* kKey = "q7wz2mx9rb4tne8p";
+constexpr std::string_view kKey = load::kDefaultAesKey;
 
 struct Options {
   std::string server = "build/release/apps/velotrix-server";
@@ -66,25 +67,12 @@ std::uint16_t FreePort() {
   return a.local_endpoint().port();
 }
 
-// The raw bytes of one form POST as the game sends it (libcurl's header set).
-std::string PostBytes(const std::string& path, const std::string& token, const std::string& body) {
-  std::string r = "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAccept: */*\r\n";
-  r += "APP: 8\r\nToken: " + token + "\r\nlanguageCode: 1\r\nappVersion: 1.0.0\r\n";
-  r += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: ";
-  r += std::to_string(body.size()) + "\r\n\r\n" + body;
-  return r;
-}
+using load::Guid;
+using load::PostBytes;
 
 template <typename T>
 std::string Form(const T& request, const protocol::FormFields& before = {}) {
-  return protocol::EncodeForm(protocol::RequestForm(kKey, request, before));
-}
-
-std::string Guid(std::uint64_t n) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%08x-0000-4000-8000-%012llx", static_cast<unsigned>(getpid()),
-                static_cast<unsigned long long>(n));
-  return text;
+  return load::Form(kKey, request, before);
 }
 
 // One blocking request, for setting up players.
@@ -410,11 +398,8 @@ int main(int argc, char** argv) {
       Player& p = players[static_cast<std::size_t>(i)];
       const json start = json::parse(PostOnce(
           port,
-          PostBytes(
-              "/comm/appstart", "",
-              Form(protocol::LanguageRequest{1},
-                   {{"device",
-                     json{{"deviceId", Guid(900000000ull + static_cast<unsigned>(i))}}.dump()}}))));
+          PostBytes("/comm/appstart", "",
+                    load::AppStartForm(kKey, Guid(900000000ull + static_cast<unsigned>(i))))));
       p.uid = start["data"]["userInfo"]["uid"];
       p.token = start["data"]["userInfo"]["token"];
       const json info =
@@ -431,14 +416,10 @@ int main(int argc, char** argv) {
         }
         std::vector<game::StoreCar> list = *shop.value;
         for (auto& e : list) e.level += v + static_cast<int>(rng() % 3);
-        protocol::SaveGameInfoRequest save;
-        save.uid = p.uid;
-        save.gameInfo = game::WriteGameInfo(board);
-        save.goodsInfo = game::WriteGoodsInfo(list);
+        protocol::SaveGameInfoRequest save =
+            load::SaveOf(p.uid, board, list, "1234567890123456789" + std::to_string(rng() % 1000),
+                         "98765432100");
         save.useCarId = 3;
-        save.coin = "1234567890123456789" + std::to_string(rng() % 1000);
-        save.earningsSpeed = "98765432100";
-        save.speedCountDown = 0;
         save.boxNum = 1;
         p.saves.push_back(PostBytes("/velotrixGame/saveGameInfo", p.token, Form(save)));
       }

@@ -49,9 +49,9 @@ void BuildAccountPanels(const PanelContext& context) {
       if (engine::Text* t = label.get()) t->SetText(gold);
     }
   };
-  // The bar's full-screen "Panel/InviteBg" is drawn above the invitation panel (the bar is a
-  // later sibling), so showing it would hide the panel: the invitations keep it hidden.
-  hooks.showInviteBg = [](bool) {};
+  hooks.showInviteBg = [ui](bool shown) {
+    if (UIManager* h = ui.get()) h->ShowInviteBg(shown);
+  };
 
   // The hub's calls into the panels.
   const engine::WeakRef<PersonalCenter> personal(panels.personalCenter);

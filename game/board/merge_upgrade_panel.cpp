@@ -152,8 +152,14 @@ engine::Routine MergeUpgradePanel::Receive() {
   auto& center = CommunicationCenter::Instance(engine());
   ads.ShowBannerAds();
   center.UpdateLevelEventToServer(NewGuid(engine()), controller.UnclockedMaxIndex + 1, false);
-  co_await engine::until(
-      [&center] { return center.UpdateLevelEventToServerState == CommunicateState::Passed; });
+  co_await engine::until([&center] {
+    return center.UpdateLevelEventToServerState != CommunicateState::Communicating;
+  });
+  if (center.UpdateLevelEventToServerState != CommunicateState::Passed) {
+    // Refused: nothing is paid, the panel stays for another try or its close button.
+    claiming_ = false;
+    co_return;
+  }
   hub.startGoldsAni(PersonalButton(hub), false);
   RaiseLevel();
   if (!controller.isGuide) ads.ShowInterstitialAd();
@@ -182,8 +188,14 @@ engine::Routine MergeUpgradePanel::DoubleReceive() {
   UIManager& hub = UIManager::Instance(engine());
   auto& center = CommunicationCenter::Instance(engine());
   center.UpdateLevelEventToServer(NewGuid(engine()), controller.UnclockedMaxIndex + 1, true);
-  co_await engine::until(
-      [&center] { return center.UpdateLevelEventToServerState == CommunicateState::Passed; });
+  co_await engine::until([&center] {
+    return center.UpdateLevelEventToServerState != CommunicateState::Communicating;
+  });
+  if (center.UpdateLevelEventToServerState != CommunicateState::Passed) {
+    // Refused: nothing is paid, the panel stays for another try or its close button.
+    claiming_ = false;
+    co_return;
+  }
   RaiseLevel();
   const int plain = controller.MergeNextReward;
   const int extra = controller.MergeNextExtraReward;

@@ -2,7 +2,8 @@
 // two merged cars and the new one, and pays the level-up gold plainly or, after a rewarded
 // video, with the extra amount. A claim asks the server first (the level-up request, which
 // also refreshes the next level's reward), then raises the highest level, credits the gold,
-// saves the game and refreshes the area title.
+// saves the game and refreshes the area title. A claim the server refuses pays nothing and
+// leaves the panel open (another claim, or its close button, which gives the level-up up).
 #pragma once
 
 #include "engine/component.h"

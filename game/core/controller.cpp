@@ -14,6 +14,7 @@
 #include "game/core/user_data.h"
 #include "game/economy/store_car_entry.h"
 #include "game/net/communication_center.h"
+#include "game/net/request_center.h"
 #include "game/platform/fb_manager.h"
 #include "game/ui/guide_manager.h"
 #include "game/ui/music_manager.h"
@@ -432,15 +433,11 @@ void Controller::SaveGame() {
     channel->send(request);
     return;
   }
-  // Without an installed channel the save goes through the scene's request centre.
-  if (auto* center = CommunicationCenter::Existing(engine())) {
-    center->SaveUserGameInfoEventToServer(std::move(request.gameInfo), std::move(request.goodsInfo),
-                                          request.useCarId, std::move(request.coin),
-                                          std::move(request.earningsSpeed), request.speedCountDown,
-                                          request.boxNum);
-    return;
-  }
-  engine().Log("Controller: no save channel to the server; the game was not saved");
+  // Without an installed channel the save goes through the request centre.
+  RequestCenter::Of(engine()).SaveUserGameInfoEventToServer(
+      std::move(request.gameInfo), std::move(request.goodsInfo), request.useCarId,
+      std::move(request.coin), std::move(request.earningsSpeed), request.speedCountDown,
+      request.boxNum);
 }
 
 void Controller::OnApplicationPause(bool paused) {

@@ -35,8 +35,8 @@ class ParkingSpace;
 using GameSaveRequest = protocol::SaveGameInfoRequest;
 
 // The channel through which the controller's saves reach the server, kept in the engine's
-// registry. Without an installed `send` a save goes to the scene's CommunicationCenter; with
-// neither it is reported and dropped.
+// registry. Without an installed `send` a save goes to the request centre
+// (RequestCenter::Of: the scene's CommunicationCenter, or the stand-in a test installed).
 struct GameSaveChannel {
   std::function<void(const GameSaveRequest&)> send;
 };

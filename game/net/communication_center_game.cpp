@@ -193,7 +193,10 @@ void CommunicationCenter::SendNewestSave() {
                SaveUserGameInfoEventToServerState = CommunicateState::Passed;
              }
            },
-       .onFailed = failed});
+       .onFailed = failed,
+       // A save given up at its time-out must not reach the server after the newer save that
+       // the retry (or the next save) sends: it would put the older board back.
+       .cancelAtTimeout = true});
 }
 
 void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLevel, bool isDouble) {
@@ -206,6 +209,13 @@ void CommunicationCenter::UpdateLevelEventToServer(std::string uuid, int carLeve
        .request = ToJson(
            protocol::UpdateLevelRequest{data::PlayerUid(engine()), carLevel, uuid, isDouble}),
        .onAnswer = [this](const Answer& a, const Action& retry) {
+         if (a.code == 0) {
+           // A refusal (the level is already claimed, not reached, or claimed too soon): the
+           // same request is refused again, so the message only closes and the claim gives up.
+           ShowPlainMessage(a.msg);
+           UpdateLevelEventToServerState = CommunicateState::NotPassed;
+           return;
+         }
          if (a.code != 1) {
            ShowRetryMessage(a.msg, retry);
            return;

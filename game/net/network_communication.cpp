@@ -8,17 +8,31 @@
 #include "protocol/answer.h"
 
 namespace game {
+
+// One exchange of SendPost: its transfer, its answer once there, and whether it was dropped.
+struct NetworkCommunication::Exchange {
+  engine::Engine* engine = nullptr;
+  HttpClient::Id id = 0;
+  bool started = false;
+  bool cancelled = false;
+  std::optional<HttpResponse> result;
+
+  // Stops the transfer unless it has ended.
+  void Drop() {
+    if (started && !result) {
+      if (auto* client = engine->FindService<HttpClient>()) client->Cancel(id);
+    }
+    started = false;
+  }
+};
+
 namespace {
 
 // Cancels the exchange when the routine that waits for it is dropped.
 struct ExchangeGuard {
-  engine::Engine* engine = nullptr;
-  HttpClient::Id id = 0;
-  std::shared_ptr<std::optional<HttpResponse>> result;
+  std::shared_ptr<NetworkCommunication::Exchange> exchange;
   ~ExchangeGuard() {
-    if (engine && result && !result->has_value()) {
-      if (auto* client = engine->FindService<HttpClient>()) client->Cancel(id);
-    }
+    if (exchange) exchange->Drop();
   }
 };
 
@@ -39,10 +53,20 @@ std::vector<std::pair<std::string, std::string>> NetworkCommunication::Headers(
           {"appVersion", engine.version()}};
 }
 
-void NetworkCommunication::SendPost(std::string url, std::optional<protocol::FormFields> form,
-                                    SuccessCallback success, ErrorCallback error) {
+NetworkCommunication::Cancel NetworkCommunication::SendPost(
+    std::string url, std::optional<protocol::FormFields> form, SuccessCallback success,
+    ErrorCallback error) {
+  auto exchange = std::make_shared<Exchange>();
+  exchange->engine = &engine();
   StartCoroutine(
-      WWWSendPost(std::move(url), std::move(form), std::move(success), std::move(error)));
+      WWWSendPost(std::move(url), std::move(form), std::move(success), std::move(error), exchange));
+  const std::weak_ptr<Exchange> weak = exchange;
+  return [weak] {
+    if (auto e = weak.lock()) {
+      e->cancelled = true;
+      e->Drop();
+    }
+  };
 }
 
 HttpClient& NetworkCommunication::Client(engine::Engine& engine) {
@@ -56,7 +80,9 @@ HttpClient& NetworkCommunication::Client(engine::Engine& engine) {
 
 engine::Routine NetworkCommunication::WWWSendPost(std::string url,
                                                   std::optional<protocol::FormFields> form,
-                                                  SuccessCallback success, ErrorCallback error) {
+                                                  SuccessCallback success, ErrorCallback error,
+                                                  std::shared_ptr<Exchange> exchange) {
+  if (exchange->cancelled) co_return;
   HttpRequest request;
   request.url = url;
   if (form) {
@@ -64,17 +90,19 @@ engine::Routine NetworkCommunication::WWWSendPost(std::string url,
     request.body = protocol::EncodeForm(*form);
     request.headers = Headers(engine());
   }
-  ExchangeGuard guard;
-  guard.engine = &engine();
-  guard.result = std::make_shared<std::optional<HttpResponse>>();
-  guard.id = Client(engine()).Start(
-      std::move(request), [slot = guard.result](HttpResponse r) { *slot = std::move(r); });
+  ExchangeGuard guard{exchange};
+  const std::weak_ptr<Exchange> slot = exchange;
+  exchange->id = Client(engine()).Start(std::move(request), [slot](HttpResponse r) {
+    if (auto e = slot.lock()) e->result = std::move(r);
+  });
+  exchange->started = true;
   // The awaiter is a named local: temporaries with destructors inside a co_await expression
   // are not safe with every compiler.
-  auto finished = engine::until([slot = guard.result] { return slot->has_value(); });
+  auto finished = engine::until([exchange] { return exchange->result || exchange->cancelled; });
   co_await finished;
+  if (exchange->cancelled) co_return;
 
-  HttpResponse response = std::move(**guard.result);
+  HttpResponse response = std::move(*exchange->result);
   if (!response.ok()) {
     if (error) error(WWWPostResult{url, response.error});
     co_return;

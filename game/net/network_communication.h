@@ -19,6 +19,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -41,8 +42,16 @@ class NetworkCommunication : public engine::SceneSingleton<NetworkCommunication>
   using SuccessCallback = std::function<void(WWWPostResult)>;
   using ErrorCallback = std::function<void(WWWPostResult)>;
 
-  void SendPost(std::string url, std::optional<protocol::FormFields> form, SuccessCallback success,
-                ErrorCallback error);
+  // Drops the exchange SendPost started: its transfer stops at once (what is not sent yet
+  // never is, the connection closes, an answer on its way is never read) and neither callback
+  // runs. May be called at any time, also after the exchange ended.
+  using Cancel = std::function<void()>;
+
+  Cancel SendPost(std::string url, std::optional<protocol::FormFields> form,
+                  SuccessCallback success, ErrorCallback error);
+
+  // One exchange in flight (defined in the implementation).
+  struct Exchange;
 
   // The client shared by every NetworkCommunication of the engine; the first call adds the
   // "http" frame service that polls it.
@@ -53,7 +62,8 @@ class NetworkCommunication : public engine::SceneSingleton<NetworkCommunication>
 
  private:
   engine::Routine WWWSendPost(std::string url, std::optional<protocol::FormFields> form,
-                              SuccessCallback success, ErrorCallback error);
+                              SuccessCallback success, ErrorCallback error,
+                              std::shared_ptr<Exchange> exchange);
   void ShowQuitMessage(const std::string& msg);
 };
 

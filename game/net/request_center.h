@@ -17,9 +17,14 @@
 // named field `<Operation>State`) is Communicating from the start until the answer was handled:
 // Passed when the server accepted it and the records below (or UserData, as listed at each
 // operation) were filled, otherwise it stays Communicating while the request frame shows the
-// player a message (retry, time-out, login prompt). No operation sets NotPassed; a feature that
-// gives up waits with its own time-out. A state is also Communicating before its operation
-// first ran, so read it only after starting the operation.
+// player a message (retry, time-out, login prompt). NotPassed settles a refusal that no retry
+// can change, after its message: UpdateLevelEventToServer and UseSpeedEventToServer on code 0,
+// SendInviteEventToServer on any code but 1 (code 2 with the login prompt). A feature that
+// waits on one of these waits until the state leaves Communicating and pays only on Passed;
+// on the others a feature that gives up waits with its own time-out. SingInEventToServer also
+// sets GetSingInInfoEventToServerState to NotPassed when it passes: the week read before is
+// out of date. A state is also Communicating before its operation first ran, so read it only
+// after starting the operation.
 //
 // Arguments are copied: a feature may pass temporaries.
 #pragma once

@@ -132,9 +132,14 @@ void RequestFrameHost::Run(Call call) {
   const engine::WeakRef<TimeoutTimer> timerRef(timer);
   timer->ShowReminderWhenTimeout = true;
   const bool hideAtTimeout = row->hidePanelAtTimeout;
-  timer->TimeoutCallback = [self, hideAtTimeout, failed = context->onFailed] {
+  // Filled once the exchange has started, below.
+  auto cancel = std::make_shared<NetworkCommunication::Cancel>();
+  const bool cancelAtTimeout = context->cancelAtTimeout;
+  timer->TimeoutCallback = [self, hideAtTimeout, failed = context->onFailed, cancel,
+                            cancelAtTimeout] {
     RequestFrameHost* host = self.get();
     if (!host) return;
+    if (cancelAtTimeout && *cancel) (*cancel)();
     if (hideAtTimeout) host->HideWaitPanel();
     if (failed) failed();
   };
@@ -184,8 +189,8 @@ void RequestFrameHost::Run(Call call) {
       host->ShowRetryMessage(result.Data, retry);
     }
   };
-  NetworkCommunication::Instance(engine()).SendPost(Address(row->path), std::move(form),
-                                                    std::move(onSuccess), std::move(onError));
+  *cancel = NetworkCommunication::Instance(engine()).SendPost(
+      Address(row->path), std::move(form), std::move(onSuccess), std::move(onError));
 }
 
 void RequestFrameHost::RunUnframed(std::string_view path, const nlohmann::ordered_json& request,

@@ -107,6 +107,12 @@ class RequestFrameHost : public engine::SceneSingleton<CommunicationCenter> {
     // Called when the attempt ends without an answer for `onAnswer`: its time-out, a transport
     // error or an unreadable answer (may be empty).
     Action onFailed;
+    // At the time-out the exchange itself is dropped, not only its answer ignored: what has
+    // not been sent by then (no connection yet, a TLS handshake the server never finished)
+    // never is, and the connection closes, so a request held up on its way cannot reach the
+    // server after the newer one that replaces it (the save, which carries no identifier the
+    // server could order saves by).
+    bool cancelAtTimeout = false;
   };
 
   // Starts one attempt of a framed operation. An operation without a row of FrameTable() is

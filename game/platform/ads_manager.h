@@ -14,7 +14,9 @@
 #include <functional>
 #include <string>
 
+#include "engine/object.h"
 #include "engine/scene_helpers.h"
+#include "engine/weak.h"
 
 namespace game {
 
@@ -37,6 +39,11 @@ class AdsManager : public engine::SceneSingleton<AdsManager> {
     std::function<void()> hideBanner;
   };
   AdNetworks networks;
+
+  // The object the networks' banner is drawn in, set by the scene: below the tutorial's
+  // darkening and its press guard, so that the banner is darkened with the screen and takes
+  // no press while the tutorial masks it. Unset, the banner is a root object of its own.
+  engine::WeakRef<engine::GameObject> bannerLayer;
 
   // The simulated outcome of the next rewarded videos: the front of the queue is used (and
   // removed) first; when it is empty `videoOutcome` applies.

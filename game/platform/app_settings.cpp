@@ -35,6 +35,9 @@ const std::vector<AppSettings::Known>& AppSettings::KnownKeys() {
        "the game server's base address (http or https)"},
       {"server.aes_key", std::string(protocol::AESEncryption::DEFAULT_KEY),
        "the 16-byte AES key shared with the server"},
+      {"server.ca_file", "",
+       "a PEM file of the authorities an https server is checked against (default: the "
+       "system's)"},
       {"data.folder", "", "the player's data folder (default: ~/.local/share/velotrix)"},
       {"art.folder", "", "the generated pictures and sounds (default: found beside the program)"},
       {"art.override", "", "an artist's folder whose files replace the generated ones"},
@@ -96,6 +99,10 @@ bool AppSettings::Set(const std::string& key, const std::string& value, std::str
       return false;
     }
   }
+  if (key == "server.ca_file" && !value.empty() && !std::ifstream(value)) {
+    error = "\"" + key + "\": cannot read the certificate authority file " + value;
+    return false;
+  }
   values_[key] = value;
   return true;
 }
@@ -151,9 +158,8 @@ bool AppSettings::LoadFile(const std::string& file, std::string& error) {
 
 bool AppSettings::LoadEnvironment(std::string& error) {
   const std::pair<const char*, const char*> vars[] = {
-      {"VELOTRIX_SERVER_URL", "server.url"},
-      {"VELOTRIX_AES_KEY", "server.aes_key"},
-      {"VELOTRIX_DATA_DIR", "data.folder"},
+      {"VELOTRIX_SERVER_URL", "server.url"},     {"VELOTRIX_AES_KEY", "server.aes_key"},
+      {"VELOTRIX_CA_FILE", "server.ca_file"},    {"VELOTRIX_DATA_DIR", "data.folder"},
       {"VELOTRIX_ART_OVERRIDE", "art.override"},
   };
   for (const auto& [var, key] : vars) {
@@ -198,9 +204,18 @@ std::string AppSettings::Describe() const {
 
 }  // namespace game
 
+#include "game/net/net_config.h"
+#include "game/net/network_communication.h"
 #include "game/platform/sim_ad_network.h"
 
 namespace game {
+
+void ConfigureNetwork(const AppSettings& s, engine::Engine& engine) {
+  auto& net = NetConfig::Of(engine);
+  net.protocol.domainName = s.Get("server.url");
+  net.protocol.aesKey = s.Get("server.aes_key");
+  NetworkCommunication::Client(engine).SetCaFile(s.Get("server.ca_file"));
+}
 
 void ConfigureAds(const AppSettings& s, AdConfig& config) {
   for (const char* name : {"google", "facebook", "ironsource", "arcade"}) {

@@ -3,8 +3,9 @@
 //
 // Sources, later ones winning: the defaults, the config file (--config FILE, or
 // $VELOTRIX_CONFIG, or velotrix.conf in the data folder when it exists), the environment
-// (VELOTRIX_SERVER_URL, VELOTRIX_AES_KEY, VELOTRIX_DATA_DIR, VELOTRIX_ART_OVERRIDE) and the
-// command line (--server, --aes-key, --data-dir, --art-override, --set KEY=VALUE).
+// (VELOTRIX_SERVER_URL, VELOTRIX_AES_KEY, VELOTRIX_CA_FILE, VELOTRIX_DATA_DIR,
+// VELOTRIX_ART_OVERRIDE) and the command line (--server, --aes-key, --ca-file, --data-dir,
+// --art-override, --set KEY=VALUE).
 //
 // The config file has one "key = value" per line; "# ..." comments; "[section]" lines prefix
 // the following keys with "section."; values may be quoted. Unknown keys are errors, so a
@@ -51,10 +52,17 @@ class AppSettings {
 
 }  // namespace game
 
+namespace engine {
+class Engine;
+}
+
 namespace game {
 
 struct AdConfig;
 // Gives the simulated ad networks and the adapters' identifiers their settings.
 void ConfigureAds(const AppSettings& settings, AdConfig& config);
+// Points the game's requests at the server of the settings: its address, the AES key, and the
+// authorities an https address is checked against (server.ca_file; the system's when empty).
+void ConfigureNetwork(const AppSettings& settings, engine::Engine& engine);
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/resources.h"
 #include "engine/scene_helpers.h"
 #include "game/net/net_config.h"
+#include "game/platform/ads_manager.h"
 #include "game/platform/platform_art.h"
 
 namespace game {
@@ -220,10 +221,25 @@ void AdScreen::ClickAdvert() {
   }
 }
 
-engine::GameObject* OpenBanner(engine::Engine& engine, const std::string& network) {
+namespace {
+
+// Where the banner goes: the scene's banner layer, or nowhere in particular (a root).
+engine::GameObject* BannerLayer(engine::Engine& engine) {
+  AdsManager* ads = AdsManager::Existing(engine);
+  return ads != nullptr ? ads->bannerLayer.get() : nullptr;
+}
+
+engine::GameObject* FindBanner(engine::Engine& engine, const std::string& network) {
   const std::string name = "AdBanner_" + network;
-  if (engine::GameObject* existing = engine.Find(name)) return existing;
-  engine::GameObject* banner = engine.CreateObject(name);
+  engine::GameObject* layer = BannerLayer(engine);
+  return layer != nullptr ? layer->Find(name) : engine.Find(name);
+}
+
+}  // namespace
+
+engine::GameObject* OpenBanner(engine::Engine& engine, const std::string& network) {
+  if (engine::GameObject* existing = FindBanner(engine, network)) return existing;
+  engine::GameObject* banner = engine.CreateObject("AdBanner_" + network, BannerLayer(engine));
   // A slim band along the bottom edge, as a phone's banner.
   banner->SetSize({engine::kCanvasWidth, 80});
   banner->SetLocalPosition({0, -engine::kCanvasHeight / 2 + 40});
@@ -234,7 +250,7 @@ engine::GameObject* OpenBanner(engine::Engine& engine, const std::string& networ
 }
 
 void CloseBanner(engine::Engine& engine, const std::string& network) {
-  if (engine::GameObject* banner = engine.Find("AdBanner_" + network)) engine.Destroy(banner);
+  if (engine::GameObject* banner = FindBanner(engine, network)) engine.Destroy(banner);
 }
 
 }  // namespace game

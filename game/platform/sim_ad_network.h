@@ -109,7 +109,8 @@ class AdScreen : public engine::Component {
   engine::WeakRef<engine::GameObject> spark_;
 };
 
-// The banner at the bottom of the screen: a root object "AdBanner_<network>".
+// The banner at the bottom of the screen: an object "AdBanner_<network>" in the advert
+// manager's banner layer (a root object without one).
 engine::GameObject* OpenBanner(engine::Engine& engine, const std::string& network);
 void CloseBanner(engine::Engine& engine, const std::string& network);
 

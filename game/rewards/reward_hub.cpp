@@ -4,6 +4,7 @@
 
 #include "engine/scene_helpers.h"
 #include "game/core/controller.h"
+#include "game/core/game_events.h"
 #include "game/platform/stats_bridge.h"
 #include "game/rewards/reward_messages.h"
 #include "game/ui/golds_ani.h"
@@ -86,9 +87,7 @@ void BasicRewardHub::UpdateGoldsText(float delay, int reward) {
 
 void BasicRewardHub::UpdateMainCoinsText(float delay, const BigNum& amount) {
   engine::Engine* eng = &engine();
-  After(delay, [eng, amount] {
-    engine::EventManager::Instance(*eng).dispatch_event("coinChage_event", amount);
-  });
+  After(delay, [eng, amount] { events::Dispatch(*eng, events::CoinChange, amount); });
 }
 
 BigNum BasicRewardHub::AllCarSenondEarns() const {

@@ -836,11 +836,18 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
     side->SetLocalScale({0.6f, 0.6f, 1.0f});
   Build::Localized(box, "EarnLabel", {200.0f, 44.0f}, {-280.0f, -80.0f}, 32, kDark, "Earnings",
                    false);
-  merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 30.0f, kOrange);
+  merge->EarnSlider = b.Slider(box, "EarnSlider", {440.0f, 26.0f}, {90.0f, -80.0f}, 1.0f, kOrange);
   Build::Localized(box, "SpeedLabel", {200.0f, 44.0f}, {-280.0f, -130.0f}, 32, kDark, "Speed",
                    false);
   merge->SpeedSlider =
-      b.Slider(box, "SpeedSlider", {440.0f, 26.0f}, {90.0f, -130.0f}, 30.0f, kGreen);
+      b.Slider(box, "SpeedSlider", {440.0f, 26.0f}, {90.0f, -130.0f}, 1.0f, kGreen);
+  // The gauges show the new car's index among all the levels: a tenth full before the first,
+  // full at the highest, so that the first new car already shows a share of the bar (and the
+  // cars above the thirtieth level do not all look the same).
+  constexpr float kTopIndex = 87.0f;
+  for (engine::Slider* gauge : {merge->EarnSlider.get(), merge->SpeedSlider.get()}) {
+    gauge->SetRange(-kTopIndex / 9.0f, kTopIndex);
+  }
   b.Img(box, "GoldIcon", {80.0f, 80.0f}, {-160.0f, -230.0f}, sprites::kGoldIcon, kGold);
   merge->ExplainText =
       Build::Label(box, "ExplainText", {460.0f, 80.0f}, {60.0f, -230.0f}, 48, kDark, "", true);
@@ -1081,7 +1088,11 @@ MainScene BuildMainScene(engine::Engine& eng) {
   hub.ClawMachinePanel = Build::Panel(canvas, "ClawMachinePanel");
   hub.PersonalCenterPanel = Build::Panel(canvas, "PersonalCenterPanel");
   hub.MyPursePanel = Build::Panel(canvas, "MyPursePanel");
-  hub.InviteFriendsPanel = Build::Panel(canvas, "InviteFriendsPanel");
+  // Its backdrop is the bar's "Panel/InviteBg", under it: the panel itself covers only its card,
+  // so that the bar's controls stay free above the backdrop.
+  GameObject* invite = Build::Obj(canvas, "InviteFriendsPanel", kFull, {});
+  invite->SetActive(false);
+  hub.InviteFriendsPanel = invite;
   hub.ContactUsPanel = Build::Panel(canvas, "ContactUsPanel");
   hub.AboutUsPanel = Build::Panel(canvas, "AboutUsPanel");
   GameObject* conversion = Build::Panel(canvas, "ConversionCenterPanel");
@@ -1116,6 +1127,8 @@ MainScene BuildMainScene(engine::Engine& eng) {
   };
   golds->CoinIconTemplate = icon(sprites::kCoinIcon, kGold);
   golds->GoldIconTemplate = icon(sprites::kGoldIcon, kOrange);
+  // The banner advert under the tutorial's darkening (and the request panels above that).
+  AdsManager::Instance(eng).bannerLayer = Build::Obj(canvas, "BannerLayer", kFull, {});
   Build::Obj(canvas, "GuideLayer", kFull, {});
   hub.transforms = {canvas->Find("TopBar"), canvas->Find("Coins_Golds_TextPanel")};
 

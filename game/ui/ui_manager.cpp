@@ -274,10 +274,8 @@ void UIManager::RemoveUiEvents() {
 
 void UIManager::UnsubscribeEvents() {
   if (!subscribed_) return;
-  if (auto* events = engine::EventManager::Existing(engine())) {
-    events->remove_listener("coinChage_event", coin_handler_);
-    events->remove_listener("SecondCoins_event", second_handler_);
-  }
+  events::Unlisten(engine(), events::CoinChange, coin_handler_);
+  events::Unlisten(engine(), events::SecondCoins, second_handler_);
   subscribed_ = false;
 }
 
@@ -551,15 +549,19 @@ void UIManager::PerformClose(ClosePanelEvent event) {
       }
       break;
     case ClosePanelEvent::CloseInviteFriends:
-      if (bar != nullptr) SetActive(bar->Find("Panel/InviteBg"), false);
+      ShowInviteBg(false);
       SetActive(InviteFriendsPanel.get(), false);
       SetActive(personal, true);
       arm(ClosePanelEvent::ClosePersonalCenter);
       break;
     case ClosePanelEvent::CloseInviteFriends2:
-      if (bar != nullptr) SetActive(bar->Find("Panel/InviteBg"), false);
+      ShowInviteBg(false);
       SetActive(InviteFriendsPanel.get(), false);
       SetActive(personal, false);
+      // Back to the main screen: the bar that the invitations showed goes too, in its own
+      // drawing order again (left up, it covered the top of the screen and held the board).
+      if (bar != nullptr) bar->SetSiblingIndex(Coins_Golds_TextPanel_SiblingIndex);
+      show_close_coins_goldsTextPanel(false);
       break;
     case ClosePanelEvent::CloseContactUs:
       SetActive(ContactUsPanel.get(), false);
@@ -810,12 +812,21 @@ engine::Routine UIManager::InvitePanelRoutine() {
   GoAccount();
   SetActive(PersonalCenterPanel.get(), false);
   SetActive(InviteFriendsPanel.get(), true);
-  if (engine::GameObject* bar = Coins_Golds_TextPanel.get()) {
-    SetActive(bar->Find("Panel/InviteBg"), true);
-  }
+  ShowInviteBg(true);
   if (hooks.inviteSelectSharePage) hooks.inviteSelectSharePage();
   CloseUIEvents(ClosePanelEvent::CloseInviteFriends2, nullptr);
   AdsManager::Instance(engine()).HideBannerAds();
+}
+
+void UIManager::ShowInviteBg(bool shown) {
+  engine::GameObject* bar = Coins_Golds_TextPanel.get();
+  if (bar == nullptr) return;
+  SetActive(bar->Find("Panel/InviteBg"), shown);
+  engine::GameObject* invite = InviteFriendsPanel.get();
+  if (!shown || invite == nullptr || invite->parent() != bar->parent()) return;
+  // Taken out first, the panel lands right after the bar either way.
+  const int barAt = bar->GetSiblingIndex();
+  invite->SetSiblingIndex(invite->GetSiblingIndex() < barAt ? barAt : barAt + 1);
 }
 
 engine::Routine UIManager::NoticeHintRoutine() {

@@ -201,6 +201,10 @@ class UIManager : public engine::SceneSingleton<UIManager> {
                             int RewardType);
   void CloseGoldsRewardPanel();
   void GoAccount();
+  // Shows or hides the bar's "Panel/InviteBg", the full-screen backdrop of the invitation
+  // panel. Shown, the invitation panel is put right after the bar in drawing order, so that it
+  // is drawn over its backdrop (the panel leaves the bar's controls free).
+  void ShowInviteBg(bool shown);
   void ShowLuckDraw();
   void AddLuckyDrawBox(int BoxNum);
   void showMergeUpgradePanel(int index);

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "server/api/account_review.h"
-#include "server/api/cashout_risk.h"
 #include "server/console/console_store.h"
+#include "server/core/cashout_risk.h"
 #include "server/core/identity.h"
 #include "server/core/ledger.h"
 #include "server/core/players.h"
@@ -252,7 +252,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
       for (const auto& r : list) {
         if (player && status && r.status != *status) continue;
         PrintCashout(out, r);
-        if (const std::string risk = api::CashoutRisk(tx, r.id); !risk.empty()) {
+        if (const std::string risk = core::CashoutRisk(tx, r.id); !risk.empty()) {
           out << "    risk: " << risk << "\n";
         }
         ++shown;

@@ -14,10 +14,10 @@
 #include "protocol/requests.h"
 #include "server/api/account_pages.h"
 #include "server/api/account_store.h"
-#include "server/api/cashout_risk.h"
 #include "server/api/handler_support.h"
 #include "server/api/handlers.h"
 #include "server/core/account_records.h"
+#include "server/core/cashout_risk.h"
 #include "server/core/router.h"
 #include "server/rules/account_rules.h"
 #include "server/rules/period.h"
@@ -310,7 +310,7 @@ core::Answer Exchange(core::Context& ctx) {
   cashout.day = today;
   cashout.request_id = ctx.uuid;
   const std::int64_t id = core::InsertCashout(ctx.tx, cashout);
-  RecordCashoutRisk(ctx.tx, id, ctx.uid, ctx.now);
+  core::RecordCashoutRisk(ctx.tx, id, ctx.uid, ctx.now);
   return core::Answer::Ok(Json::object(), kSubmitted.In(lang));
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "server/core/router.h"
+#include "server/rules/player_records.h"
 #include "server/rules/progress.h"
 
 namespace server::api {
@@ -27,10 +28,7 @@ inline void RecordTaskEvent(const core::Context& ctx, rules::TaskEvent event,
 // Writes what a reward request decided, keyed by its request id.
 inline void RecordReward(const core::Context& ctx, std::string_view kind, std::int64_t item,
                          int reward_type, std::int64_t amount) {
-  ctx.tx.Exec(
-      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {ctx.uid, ctx.uuid, std::string(kind), item, std::int64_t{reward_type}, amount, ctx.now});
+  rules::RecordRewardOutcome(ctx.tx, ctx.uid, ctx.uuid, kind, item, reward_type, amount, ctx.now);
 }
 
 }  // namespace server::api

@@ -276,12 +276,10 @@ core::Reply AuthorizePage(const core::IncomingRequest& request, std::string_view
 
   const std::string code = core::RandomHex(32);
   store.Transact([&](store::Tx& tx) {
-    tx.Exec("DELETE FROM idp_codes WHERE expires_at < ?", {now});
-    tx.Exec(
-        "INSERT INTO idp_codes (code_hash, account_id, account_name, client_id, redirect_uri, "
-        "challenge, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-        {core::Sha256Hex(code), claims->id, claims->name, p.client_id, p.redirect_uri, p.challenge,
-         now + kCodeSeconds});
+    core::KeepAuthorizationCode(
+        tx, core::Sha256Hex(code),
+        {claims->id, claims->name, p.client_id, p.redirect_uri, p.challenge, now + kCodeSeconds},
+        now);
   });
   return Redirect(p, {{"code", code}});
 }
@@ -308,25 +306,21 @@ core::Reply TokenExchange(const core::IncomingRequest& request, store::Store& st
   std::optional<Grant> grant;
   std::string refusal = "the code is unknown";
   store.Transact([&](store::Tx& tx) {
-    const std::string hash = core::Sha256Hex(code);
-    const auto row = tx.QueryOne(
-        "SELECT account_id, account_name, client_id, redirect_uri, challenge, expires_at "
-        "FROM idp_codes WHERE code_hash = ?",
-        {hash});
-    if (!row) return;
+    grant.reset();
+    refusal = "the code is unknown";
     // Every attempt uses the code up, whether it succeeds or not.
-    if (tx.Exec("UPDATE idp_codes SET used = 1 WHERE code_hash = ? AND used = 0", {hash}) != 1) {
-      refusal = "the code was used already";
-      return;
-    }
-    if (now >= row->Int(5)) {
+    bool used_before = false;
+    const auto issued = core::UseAuthorizationCode(tx, core::Sha256Hex(code), used_before);
+    if (used_before) refusal = "the code was used already";
+    if (!issued) return;
+    if (now >= issued->expires_at) {
       refusal = "the code has expired";
-    } else if (row->Text(2) != client || row->Text(3) != redirect) {
+    } else if (issued->client_id != client || issued->redirect_uri != redirect) {
       refusal = "the code was issued for another client or redirect_uri";
-    } else if (!core::ConstantTimeEquals(PkceChallenge(verifier), row->Text(4))) {
+    } else if (!core::ConstantTimeEquals(PkceChallenge(verifier), issued->challenge)) {
       refusal = "code_verifier does not match the challenge";
     } else {
-      grant = Grant{row->Text(0), row->Text(1)};
+      grant = Grant{issued->account_id, issued->account_name};
     }
   });
   if (!grant) return TokenError("invalid_grant", refusal);

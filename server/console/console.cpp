@@ -16,11 +16,11 @@
 #include "protocol/aes_encryption.h"
 #include "protocol/form.h"
 #include "server/api/account_review.h"
-#include "server/api/cashout_risk.h"
 #include "server/api/payment_code.h"
 #include "server/console/console_assets.h"
 #include "server/console/console_store.h"
 #include "server/console/console_texts.h"
+#include "server/core/cashout_risk.h"
 #include "server/core/identity.h"
 #include "server/core/ledger.h"
 #include "server/core/metrics.h"
@@ -478,7 +478,7 @@ struct Console::Impl {
       for (auto& c : all) {
         if (status && c.status != *status) continue;
         if (!platform.empty() && c.platform_name != platform) continue;
-        risks.push_back(api::CashoutRisk(tx, c.id));
+        risks.push_back(core::CashoutRisk(tx, c.id));
         if (!has_code.count(c.uid)) {
           has_code[c.uid] =
               tx.QueryOne("SELECT 1 FROM payment_codes WHERE uid = ?", {c.uid}).has_value();

@@ -467,4 +467,31 @@ std::optional<IdentityProvider::Claims> IdentityProvider::Verify(std::string_vie
   return out;
 }
 
+void KeepAuthorizationCode(store::Tx& tx, std::string_view code_hash, const AuthorizationCode& code,
+                           std::int64_t now) {
+  tx.Exec("DELETE FROM idp_codes WHERE expires_at < ?", {now});
+  tx.Exec(
+      "INSERT INTO idp_codes (code_hash, account_id, account_name, client_id, redirect_uri, "
+      "challenge, expires_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {std::string(code_hash), code.account_id, code.account_name, code.client_id,
+       code.redirect_uri, code.challenge, code.expires_at});
+}
+
+std::optional<AuthorizationCode> UseAuthorizationCode(store::Tx& tx, std::string_view code_hash,
+                                                      bool& used_before) {
+  used_before = false;
+  const std::string hash(code_hash);
+  const auto row = tx.QueryOne(
+      "SELECT account_id, account_name, client_id, redirect_uri, challenge, expires_at "
+      "FROM idp_codes WHERE code_hash = ?",
+      {hash});
+  if (!row) return std::nullopt;
+  if (tx.Exec("UPDATE idp_codes SET used = 1 WHERE code_hash = ? AND used = 0", {hash}) != 1) {
+    used_before = true;
+    return std::nullopt;
+  }
+  return AuthorizationCode{row->Text(0), row->Text(1), row->Text(2),
+                           row->Text(3), row->Text(4), row->Int(5)};
+}
+
 }  // namespace server::core

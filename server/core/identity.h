@@ -25,6 +25,24 @@ std::optional<std::string> Base64UrlDecode(std::string_view text);
 // Compares in time independent of where the texts differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);
 
+// An authorization code of the browser sign-in: issued to one client and redirect address for
+// one PKCE challenge, kept by its hash only, exchanged once before it expires.
+struct AuthorizationCode {
+  std::string account_id;
+  std::string account_name;
+  std::string client_id;
+  std::string redirect_uri;
+  std::string challenge;
+  std::int64_t expires_at = 0;
+};
+// Keeps a new code (and drops the expired ones).
+void KeepAuthorizationCode(store::Tx& tx, std::string_view code_hash, const AuthorizationCode& code,
+                           std::int64_t now);
+// Looks a code up and uses it up, whatever the caller then decides. Absent when unknown;
+// `used_before` tells a code that an earlier exchange used up.
+std::optional<AuthorizationCode> UseAuthorizationCode(store::Tx& tx, std::string_view code_hash,
+                                                      bool& used_before);
+
 // Issues a new access token for the device's player: any earlier token of that device stops
 // working, and this device becomes the player's active device (the one whose requests may
 // change its state). Only the token's hash is stored. Returns the token.

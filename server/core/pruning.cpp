@@ -14,10 +14,8 @@ store::Value I(std::int64_t v) {
 // Every table except players itself with a "uid" column: the rows that belong to a player.
 std::vector<std::string> TablesNamingPlayers(store::Tx& tx) {
   std::vector<std::string> out;
-  for (const auto& row : tx.Query(
-           "SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) c "
-           "WHERE m.type = 'table' AND c.name = 'uid' AND m.name <> 'players' ORDER BY m.name")) {
-    out.push_back(row.Text(0));
+  for (auto& name : tx.TablesWithColumn("uid")) {
+    if (name != "players") out.push_back(std::move(name));
   }
   return out;
 }

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <unordered_map>
+#include <thread>
 
 #include "protocol/aes_encryption.h"
 #include "protocol/answer.h"
@@ -20,6 +21,7 @@
 #include "server/core/identity.h"
 #include "server/core/metrics.h"
 #include "server/core/pictures.h"
+#include "server/core/rate_limits.h"
 
 namespace server::core {
 
@@ -121,35 +123,19 @@ std::optional<std::string> IncomingRequest::Header(std::string_view name) const 
   return std::nullopt;
 }
 
-// Per-key token buckets: `per_minute` refill, `burst` capacity.
-struct Service::Limits {
-  struct Bucket {
-    double tokens = 0;
-    std::int64_t at_ms = 0;
-  };
+// The probe behind /healthz: one thread asks the store, so that a store that hangs makes
+// /healthz fail after the time-out instead of holding its callers (and the balancer's checks)
+// with it. Callers that arrive while a probe runs share its answer.
+struct Service::Health {
   std::mutex mutex;
-  std::unordered_map<std::string, Bucket> buckets;
-
-  bool Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
-    std::lock_guard lock(mutex);
-    if (buckets.size() > 100000) {
-      // Forget buckets that have refilled completely; they hold no information.
-      for (auto it = buckets.begin(); it != buckets.end();) {
-        const double refill = (now_ms - it->second.at_ms) * per_minute / 60000.0;
-        it = it->second.tokens + refill >= burst ? buckets.erase(it) : std::next(it);
-      }
-    }
-    auto [it, fresh] = buckets.try_emplace(key, Bucket{static_cast<double>(burst), now_ms});
-    Bucket& b = it->second;
-    if (!fresh) {
-      const double elapsed = static_cast<double>(std::max<std::int64_t>(0, now_ms - b.at_ms));
-      b.tokens = std::min<double>(burst, b.tokens + elapsed * per_minute / 60000.0);
-      b.at_ms = std::max(b.at_ms, now_ms);
-    }
-    if (b.tokens < 1) return false;
-    b.tokens -= 1;
-    return true;
-  }
+  std::condition_variable changed;
+  std::thread thread;
+  bool stop = false;
+  bool running = false;
+  std::uint64_t wanted = 0;  // probes asked for
+  std::uint64_t done = 0;    // the last probe answered
+  bool ok = false;
+  std::string why;
 };
 
 Service::Service(Config config, std::unique_ptr<store::Store> store,
@@ -159,7 +145,7 @@ Service::Service(Config config, std::unique_ptr<store::Store> store,
       clock_(std::move(clock)),
       seeds_(seed),
       metrics_(std::make_unique<Metrics>()),
-      limits_(std::make_unique<Limits>()) {
+      health_(std::make_unique<Health>()) {
   if (!clock_) clock_ = std::make_shared<SystemClock>();
   identity_ = std::make_unique<IdentityProvider>(config_.server, *clock_);
   pictures_ = std::make_unique<Pictures>(config_);
@@ -176,7 +162,61 @@ Service::Service(Config config, std::unique_ptr<store::Store> store,
   api::RegisterAccountPages(router_, config_.rules);
 }
 
-Service::~Service() = default;
+Service::~Service() {
+  {
+    std::lock_guard lock(health_->mutex);
+    health_->stop = true;
+  }
+  health_->changed.notify_all();
+  if (health_->thread.joinable()) health_->thread.join();
+}
+
+void Service::SetDraining(bool draining) {
+  draining_ = draining;
+}
+
+Reply Service::CheckHealth() {
+  if (draining_) return Plain(503, "stopping: this instance takes no new requests");
+  Health& h = *health_;
+  std::unique_lock lock(h.mutex);
+  if (!h.thread.joinable()) {
+    h.thread = std::thread([this, &h] {
+      std::unique_lock probe_lock(h.mutex);
+      for (;;) {
+        h.changed.wait(probe_lock, [&h] { return h.stop || h.wanted > h.done; });
+        if (h.stop) return;
+        const std::uint64_t probe = h.wanted;
+        h.running = true;
+        probe_lock.unlock();
+        std::string why;
+        const bool ok = store_->Healthy(&why);
+        probe_lock.lock();
+        h.running = false;
+        h.ok = ok;
+        h.why = std::move(why);
+        h.done = probe;
+        h.changed.notify_all();
+      }
+    });
+  }
+  if (!h.running) {
+    ++h.wanted;
+    h.changed.notify_all();
+  }
+  const std::uint64_t mine = h.wanted;
+  const auto limit = std::chrono::milliseconds(config_.server.health_timeout_ms);
+  if (!h.changed.wait_for(lock, limit, [&h, mine] { return h.done >= mine; })) {
+    return Plain(503, "store unavailable: no answer within " +
+                          std::to_string(config_.server.health_timeout_ms) + " ms");
+  }
+  if (!h.ok) return Plain(503, "store unavailable: " + h.why);
+  return Plain(200, "ok");
+}
+
+bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
+  return store::TransactValue(
+      *store_, [&](store::Tx& tx) { return TakeRequest(tx, key, now_ms, per_minute, burst); });
+}
 
 Reply Service::Handle(const IncomingRequest& request) {
   const auto started = std::chrono::steady_clock::now();
@@ -240,9 +280,7 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
   const bool get = request.method == "GET" || request.method == "HEAD";
   if (path == "/healthz") {
     label = "/healthz";
-    std::string why;
-    if (!store_->Healthy(&why)) return Plain(503, "store unavailable: " + why);
-    return Plain(200, "ok");
+    return CheckHealth();
   }
   if (path == "/metrics") {
     label = "/metrics";
@@ -277,9 +315,9 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
   }
   if (path == config_.rules.account.payout.upload_path) {
     label = std::string(path);
-    if (request.method == "POST" && !limits_->Allow("s" + request.peer, clock_->NowMillis(),
-                                                    config_.server.address_rate_limit_per_minute,
-                                                    config_.server.address_rate_limit_burst)) {
+    if (request.method == "POST" && !Allow("s" + request.peer, clock_->NowMillis(),
+                                           config_.server.address_rate_limit_per_minute,
+                                           config_.server.address_rate_limit_burst)) {
       return Plain(429, "too many requests; slow down");
     }
     return api::PaymentCodePage(request, query, *store_, *identity_, config_, clock_->NowSeconds());
@@ -294,9 +332,9 @@ Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
     label = std::string(path);
     const bool token = path == api::kTokenPath;
     if (request.method != "POST" && (token || !get)) return Plain(405, "method not allowed");
-    if (request.method == "POST" && !limits_->Allow("s" + request.peer, clock_->NowMillis(),
-                                                    config_.server.address_rate_limit_per_minute,
-                                                    config_.server.address_rate_limit_burst)) {
+    if (request.method == "POST" && !Allow("s" + request.peer, clock_->NowMillis(),
+                                           config_.server.address_rate_limit_per_minute,
+                                           config_.server.address_rate_limit_burst)) {
       return Plain(429, "too many requests; slow down");
     }
     if (token) {
@@ -401,19 +439,22 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   });
 
-  const auto& limits = config_.server;
   // A player's bucket is keyed by its token too, so that requests naming someone else's uid
-  // without that player's token cannot use up that player's allowance.
-  const bool allowed =
-      uid ? limits_->Allow("u" + std::to_string(uid) + ":" + Sha256Hex(token).substr(0, 16), now_ms,
-                           limits.rate_limit_per_minute, limits.rate_limit_burst)
-          : limits_->Allow("a" + http.peer, now_ms, limits.address_rate_limit_per_minute,
-                           limits.address_rate_limit_burst);
-  if (!allowed) {
+  // without that player's token cannot use up that player's allowance. The buckets live in the
+  // store: every instance on it draws from the same allowance.
+  const auto& limits = config_.server;
+  const std::string bucket =
+      uid ? "u" + std::to_string(uid) + ":" + Sha256Hex(token).substr(0, 16) : "a" + http.peer;
+  const int per_minute = uid ? limits.rate_limit_per_minute : limits.address_rate_limit_per_minute;
+  const int burst = uid ? limits.rate_limit_burst : limits.address_rate_limit_burst;
+  auto too_many = [] {
     Reply r = Plain(429, "too many requests; slow down");
     r.headers.emplace_back("Retry-After", "1");
     return r;
-  }
+  };
+  // A read transaction cannot take from the bucket: a read-only request takes its share in a
+  // small write transaction of its own first.
+  if (route.options.read_only && !Allow(bucket, now_ms, per_minute, burst)) return too_many();
 
   // The request's own checks run here, outside the serialised transaction; a refusal is kept
   // and answered inside it, after the token and ban checks, as the handler would have.
@@ -431,9 +472,30 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       route.options.idempotent ? Sha256Hex(route.path + "\n" + request.dump()) : "";
   static const RefusalTexts kTexts;
   std::string answer_text;
-  enum class Outcome { kAnswer, kConflict } outcome = Outcome::kAnswer;
+  enum class Outcome { kAnswer, kConflict, kLimited } outcome = Outcome::kAnswer;
+  // Whether the request's share of its bucket has been committed (taken in its transaction, or
+  // taken beforehand for a read-only request).
+  bool charged = route.options.read_only;
+  // Takes the request's share after its transaction rolled back, so that requests that are
+  // refused and undone still count against the allowance.
+  auto charge_after_rollback = [&] {
+    if (charged) return;
+    charged = true;
+    try {
+      Allow(bucket, now_ms, per_minute, burst);
+    } catch (const std::exception&) {
+      // The store failed; the request's own failure is what gets reported.
+    }
+  };
   try {
     const std::function<void(store::Tx&)> work = [&](store::Tx& tx) {
+      // The work may run again (a store that retries a transaction): only its last run counts.
+      answer_text.clear();
+      outcome = Outcome::kAnswer;
+      if (!route.options.read_only && !TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
+        outcome = Outcome::kLimited;
+        return;
+      }
       if (uid != 0) {
         const auto check =
             CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
@@ -482,11 +544,18 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       store_->Read(work);
     } else {
       store_->Transact(work);
+      charged = true;
     }
   } catch (const Undo&) {
+    charge_after_rollback();
   } catch (const BadInput& e) {
+    charge_after_rollback();
     return Plain(400, e.what());
+  } catch (...) {
+    charge_after_rollback();
+    throw;
   }
+  if (outcome == Outcome::kLimited) return too_many();
   if (outcome == Outcome::kConflict) {
     return Plain(409, "this \"uuid\" was already used for a different request");
   }
@@ -504,8 +573,8 @@ Reply Service::HandleSignIn(const IncomingRequest& request) {
     return Plain(400, "expected a JSON object {\"name\", \"password\"} of two texts");
   }
   const std::int64_t now_ms = clock_->NowMillis();
-  if (!limits_->Allow("s" + request.peer, now_ms, config_.server.address_rate_limit_per_minute,
-                      config_.server.address_rate_limit_burst)) {
+  if (!Allow("s" + request.peer, now_ms, config_.server.address_rate_limit_per_minute,
+             config_.server.address_rate_limit_burst)) {
     return Plain(429, "too many requests; slow down");
   }
   IdentityProvider::SignInFrom from{request.peer, ""};

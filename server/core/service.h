@@ -4,6 +4,7 @@
 // pictures, /healthz and /metrics, and writes one log line per request.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -66,6 +67,10 @@ class Service {
   // over the limit, headers too large, a malformed request), like every handled one.
   void RecordRefused(std::string_view method, std::string_view target, int status);
 
+  // While draining, /healthz answers 503 "stopping" and everything else is served as usual:
+  // a balancer's checks take the instance out of rotation before it stops accepting.
+  void SetDraining(bool draining);
+
   const Config& config() const { return config_; }
   store::Store& store() { return *store_; }
   const Clock& clock() const { return *clock_; }
@@ -81,6 +86,9 @@ class Service {
                        std::int64_t& uid_for_log, int& code_for_log);
   Reply HandleSignIn(const IncomingRequest& request);
   Reply HandleMe(const IncomingRequest& request, std::string_view query);
+  Reply CheckHealth();
+  // Takes one request from a bucket of the shared allowances, in a transaction of its own.
+  bool Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst);
   void LogRequest(std::string_view label, std::string_view method, std::int64_t uid, int status,
                   int code, double seconds);
 
@@ -93,8 +101,10 @@ class Service {
   std::unique_ptr<IdentityProvider> identity_;
   std::unique_ptr<Pictures> pictures_;
   std::shared_ptr<spdlog::logger> log_;
-  struct Limits;
-  std::unique_ptr<Limits> limits_;
+  // Per-process by nature: the probe thread and whether this process is stopping.
+  struct Health;
+  std::unique_ptr<Health> health_;
+  std::atomic<bool> draining_{false};
 };
 
 }  // namespace server::core

@@ -107,6 +107,8 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Int("idle_timeout_seconds", s.idle_timeout_seconds, 1, 3600);
     r.Int("write_timeout_seconds", s.write_timeout_seconds, 1, 3600);
     r.Int("shutdown_grace_seconds", s.shutdown_grace_seconds, 0, 3600);
+    r.Int("shutdown_drain_seconds", s.shutdown_drain_seconds, 0, 3600);
+    r.Int("health_timeout_ms", s.health_timeout_ms, 10, 600000);
     r.Int("max_connections", s.max_connections, 0, 1000000);
     r.Int("max_connections_per_address", s.max_connections_per_address, 1, 1000000);
     r.Int("connection_reserve", s.connection_reserve, 0, 1000000);
@@ -319,6 +321,12 @@ std::string DefaultConfigToml() {
     << "write_timeout_seconds = " << s.write_timeout_seconds << "\n"
     << "# On SIGINT or SIGTERM, seconds that requests in flight may take to finish.\n"
     << "shutdown_grace_seconds = " << s.shutdown_grace_seconds << "\n"
+    << "# On SIGINT or SIGTERM, seconds that /healthz already answers 503 \"stopping\" while\n"
+    << "# requests are still served, so that a balancer stops sending new ones first (set it\n"
+    << "# above the balancer's check interval times its failures before \"down\").\n"
+    << "shutdown_drain_seconds = " << s.shutdown_drain_seconds << "\n"
+    << "# /healthz answers 503 when the store has not answered within this many milliseconds.\n"
+    << "health_timeout_ms = " << s.health_timeout_ms << "\n"
     << "# Open connections in total (0: as many as the descriptor limit allows, less 64), per\n"
     << "# remote address, and how many of the total are kept for addresses that have none\n"
     << "# open yet (so that a player starting the game always gets in).\n"

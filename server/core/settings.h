@@ -30,6 +30,11 @@ struct ServerSettings {
   int idle_timeout_seconds = 60;       // a kept-alive connection without requests is closed
   int write_timeout_seconds = 30;      // an answer must be taken by its client within this time
   int shutdown_grace_seconds = 20;     // requests in flight may finish within this time
+  // On SIGINT or SIGTERM, /healthz answers 503 "stopping" for this long while the server still
+  // serves, so that a balancer's checks take it out of rotation before it stops accepting.
+  int shutdown_drain_seconds = 0;
+  // /healthz fails when the store has not answered its probe within this time.
+  int health_timeout_ms = 2000;
   // Open connections: in total (0: what the descriptor limit allows), per remote address, and
   // the last ones of the total kept for addresses that hold none yet.
   int max_connections = 0;

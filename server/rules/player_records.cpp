@@ -42,4 +42,13 @@ void RecordAttribution(store::Tx& tx, std::int64_t uid, const std::string& attri
       {uid, attribution, now});
 }
 
+void RecordRewardOutcome(store::Tx& tx, std::int64_t uid, const std::string& request_id,
+                         std::string_view kind, std::int64_t item, int reward_type,
+                         std::int64_t amount, std::int64_t now) {
+  tx.Exec(
+      "INSERT INTO rules_rewards (uid, request_id, kind, item, reward_type, amount, time) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {uid, request_id, std::string(kind), item, std::int64_t{reward_type}, amount, now});
+}
+
 }  // namespace server::rules

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "server/rules/decisions.h"
 #include "server/store/store.h"
@@ -25,5 +26,10 @@ void RecordTaskClaim(store::Tx& tx, std::int64_t uid, int task_id, std::int64_t 
 // Records the install attribution of a player; only the first one is kept.
 void RecordAttribution(store::Tx& tx, std::int64_t uid, const std::string& attribution,
                        std::int64_t now);
+
+// Keeps what a reward request decided, keyed by its request id.
+void RecordRewardOutcome(store::Tx& tx, std::int64_t uid, const std::string& request_id,
+                         std::string_view kind, std::int64_t item, int reward_type,
+                         std::int64_t amount, std::int64_t now);
 
 }  // namespace server::rules

@@ -141,6 +141,14 @@ std::vector<store::Migration> CoreMigrations() {
            " cashout_id BIGINT PRIMARY KEY,"
            " summary TEXT NOT NULL)",
        }},
+      {31,
+       "request allowances shared by every instance on the store",
+       {
+           "CREATE TABLE rate_buckets ("
+           " bucket TEXT PRIMARY KEY,"
+           " due_us BIGINT NOT NULL)",
+           "CREATE INDEX rate_buckets_due ON rate_buckets(due_us)",
+       }},
   };
 }
 

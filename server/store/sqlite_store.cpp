@@ -45,6 +45,7 @@ class SqliteTx final : public Tx {
   SqliteTx(SqliteStore& store, Conn& conn) : store_(store), conn_(conn) {}
   std::int64_t Exec(std::string_view sql, const Params& params) override;
   std::vector<Row> Query(std::string_view sql, const Params& params) override;
+  std::vector<std::string> TablesWithColumn(std::string_view column) override;
 
  private:
   SqliteStore& store_;
@@ -506,6 +507,17 @@ std::vector<Row> SqliteTx::Query(std::string_view sql, const Params& params) {
   std::vector<Row> rows;
   store_.Step(conn_, sql, params, &rows);
   return rows;
+}
+
+std::vector<std::string> SqliteTx::TablesWithColumn(std::string_view column) {
+  std::vector<std::string> out;
+  for (const auto& row :
+       Query("SELECT m.name FROM sqlite_master m JOIN pragma_table_info(m.name) c "
+             "WHERE m.type = 'table' AND c.name = ? ORDER BY m.name",
+             {std::string(column)})) {
+    out.push_back(row.Text(0));
+  }
+  return out;
 }
 
 }  // namespace

@@ -61,14 +61,45 @@ std::optional<Row> Tx::QueryOne(std::string_view sql, const Params& params) {
   return std::move(rows.front());
 }
 
-std::unique_ptr<Store> OpenStore(std::string_view url, const SqliteOptions& sqlite) {
+std::vector<std::string> Tx::TablesWithColumn(std::string_view) {
+  throw StoreError("this transaction cannot read the store's catalogue");
+}
+
+std::string RedactedStoreUrl(std::string_view url) {
+  std::string out(url);
+  const auto scheme = out.find("://");
+  if (scheme != std::string::npos) {
+    const auto at = out.find('@', scheme + 3);
+    const auto slash = out.find('/', scheme + 3);
+    if (at != std::string::npos && (slash == std::string::npos || at < slash)) {
+      const auto colon = out.find(':', scheme + 3);
+      if (colon != std::string::npos && colon < at) out.replace(colon + 1, at - colon - 1, "***");
+    }
+  }
+  for (std::size_t from = 0;;) {
+    const auto password = out.find("password=", from);
+    if (password == std::string::npos) break;
+    auto end = out.find_first_of("& ", password);
+    if (end == std::string::npos) end = out.size();
+    out.replace(password + 9, end - password - 9, "***");
+    from = password + 12;
+  }
+  return out;
+}
+
+std::unique_ptr<Store> OpenStore(std::string_view url, const SqliteOptions& sqlite,
+                                 const PostgresOptions& postgres) {
   constexpr std::string_view kSqlite = "sqlite:";
   if (url.substr(0, kSqlite.size()) == kSqlite) {
     std::string path(url.substr(kSqlite.size()));
     if (path.empty()) throw StoreError("the store URL names no file: sqlite:PATH");
     return OpenSqliteStore(path, sqlite);
   }
-  throw StoreError("unknown store \"" + std::string(url) + "\" (expected sqlite:PATH)");
+  if (url.starts_with("postgresql://") || url.starts_with("postgres://")) {
+    return OpenPostgresStore(std::string(url), postgres);
+  }
+  throw StoreError("unknown store \"" + std::string(url) +
+                   "\" (expected sqlite:PATH or postgresql://...)");
 }
 
 }  // namespace server::store

@@ -92,11 +92,18 @@ class Tx {
 
   // The first row of a query, absent when there is none.
   std::optional<Row> QueryOne(std::string_view sql, const Params& params = {});
+
+  // The names of the store's tables that have a column named `column`, in name order (read
+  // from the store's own catalogue, which differs between stores).
+  virtual std::vector<std::string> TablesWithColumn(std::string_view column);
 };
 
-// One versioned schema step. Versions are unique over all lists; 1-99 belong to the core,
-// 100-199 to the game rules, 200-299 to the account features. Each step runs once, in version
-// order, inside its own transaction, and is recorded in the table "schema_migrations".
+// One versioned schema step. Its statements are portable too; column types are INTEGER
+// (64 bits on every store), BIGINT, TEXT, REAL. A column "INTEGER PRIMARY KEY" is a row id: an
+// insert that leaves it out gets the next value from the store. Versions are unique over all lists;
+// 1-99 belong to the core, 100-199 to the game rules, 200-299 to the account features. Each step
+// runs once, in version order, inside its own transaction, and is recorded in the table
+// "schema_migrations".
 struct Migration {
   int version = 0;
   std::string name;
@@ -126,7 +133,7 @@ class Store {
   // True when the store answers a trivial query; otherwise false with the reason.
   virtual bool Healthy(std::string* error = nullptr) = 0;
 
-  // The kind of database: "sqlite".
+  // The kind of database: "sqlite" or "postgresql".
   virtual std::string_view Kind() const = 0;
 };
 
@@ -153,7 +160,27 @@ struct SqliteOptions {
 // a private in-memory database. Throws StoreError.
 std::unique_ptr<Store> OpenSqliteStore(const std::string& path, const SqliteOptions& options = {});
 
-// Opens the store named by a URL: "sqlite:PATH". Throws StoreError on an unknown scheme.
-std::unique_ptr<Store> OpenStore(std::string_view url, const SqliteOptions& sqlite = {});
+struct PostgresOptions {
+  // Connections kept open at most; a transaction waits for one when all are in use.
+  // 0: twice the number of cores, at least 8 and at most 64.
+  std::size_t pool_size = 0;
+};
+
+// Opens a PostgreSQL database by a libpq connection URI ("postgresql://user@host:port/db",
+// "postgresql:///db?host=/run/socket-dir"). Throws StoreError when it cannot be reached.
+std::unique_ptr<Store> OpenPostgresStore(const std::string& url,
+                                         const PostgresOptions& options = {});
+
+// The text of a schema statement as PostgreSQL reads it (INTEGER as BIGINT, INTEGER PRIMARY
+// KEY as an identity column).
+std::string PostgresSchemaText(std::string_view sql);
+
+// The store URL with any password in it replaced by "***", for logs and messages.
+std::string RedactedStoreUrl(std::string_view url);
+
+// Opens the store named by a URL: "sqlite:PATH" or "postgresql://..." (also "postgres://...").
+// Throws StoreError on an unknown scheme.
+std::unique_ptr<Store> OpenStore(std::string_view url, const SqliteOptions& sqlite = {},
+                                 const PostgresOptions& postgres = {});
 
 }  // namespace server::store

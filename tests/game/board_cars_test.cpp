@@ -251,6 +251,27 @@ TEST(Cars, AMergeToANewLevelOpensTheLevelUpPanelAndPutsTheCarOnTheRoad) {
   EXPECT_FALSE(world.hub().UIPanelActive());
 }
 
+// The level-up panel's gauges: the first new car already fills a share a player can see, each
+// higher car more, the highest the whole bar.
+TEST(Cars, TheLevelUpGaugesShowAShareFromTheFirstLevelAndGrowToTheHighest) {
+  MainWorld world;
+  world.Start();
+  MergeUpgradePanel* panel = world.hub().mergeUpgradePanel.get();
+  float before = 0.0f;
+  for (int index : {0, 1, 29, 40, 86}) {
+    SCOPED_TRACE(index);
+    world.hub().showMergeUpgradePanel(index);
+    for (engine::Slider* gauge : {panel->EarnSlider.get(), panel->SpeedSlider.get()}) {
+      EXPECT_GE(gauge->normalizedValue(), 0.1f);
+      EXPECT_GT(gauge->normalizedValue(), before);
+      EXPECT_FLOAT_EQ(gauge->fillImage->fillAmount(), gauge->normalizedValue());
+    }
+    before = panel->EarnSlider->normalizedValue();
+    world.Tap(world.Find("UICanvas/MergeUpgradePanel/Box/CloseButton"));
+  }
+  EXPECT_FLOAT_EQ(before, 1.0f);
+}
+
 TEST(Cars, AnOrdinaryMergeRollsForABoxAndInheritsTheRoad) {
   // Draws of the seeded generator are tried until one leaves a box.
   bool sawBox = false;

@@ -14,11 +14,13 @@
 #include "game/platform/fb_manager.h"
 #include "game/ui/ui_manager.h"
 #include "support/core_world.h"
+#include "support/fake_request_center.h"
 
 namespace game {
 namespace {
 
 using testing::CoreWorld;
+using testing::FakeRequestCenter;
 
 // A seed whose first draw of Range(0, 100) satisfies `pick`.
 template <class Pick>
@@ -292,14 +294,20 @@ TEST(CoreController, EmptyBoardAndMissingShopAreSavedAsSuch) {
   EXPECT_EQ(world.saves[0].useCarId, -1);
 }
 
-TEST(CoreController, SaveWithoutAChannelIsReported) {
+// The request centre a test installs gets the save, with every member of the board.
+TEST(CoreController, SaveWithoutAChannelGoesToTheInstalledRequestCentre) {
   CoreWorld world;
   world.SetPlayer(0, -1);
   world.eng->RemoveService<GameSaveChannel>();
+  FakeRequestCenter center(*world.eng);
   world.Start();
   world.Run(2.1);
   world.controller().SaveGame();
-  EXPECT_TRUE(world.Logged("not saved"));
+  const auto saves = center.CallsOf(Operation::SaveUserGameInfoEventToServer);
+  ASSERT_EQ(saves.size(), 1u);
+  EXPECT_EQ(saves[0].args["gameInfo"], R"({"listCars":[],"listBoxes":[]})");
+  EXPECT_EQ(saves[0].args["useCarId"], -1);
+  EXPECT_EQ(CommunicationCenter::Existing(*world.eng), nullptr);
 }
 
 TEST(CoreController, SaveWithoutAChannelGoesToTheRequestCentre) {

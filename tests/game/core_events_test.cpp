@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/rewards/reward_hub.h"
 #include "support/core_world.h"
 
 namespace game {
@@ -51,6 +52,21 @@ TEST(CoreEvents, TypedHandlersGetTheAmountAndWrongPayloadsAreLogged) {
   events::Dispatch(*world.eng, events::CoinChange, BigNum(1));
   EXPECT_EQ(coins.size(), 1u);
   EXPECT_FALSE(engine::EventManager::Instance(*world.eng).has_listeners("coinChage_event"));
+}
+
+// The reward hub that serves without the main scene pays coins through the typed coin event,
+// after its delay, as the main screen's own payments do.
+TEST(CoreEvents, TheBasicRewardHubPaysCoinsThroughTheCoinEventAfterItsDelay) {
+  CoreWorld world;
+  std::vector<std::string> coins;
+  auto onCoins = events::Handler(*world.eng, events::CoinChange,
+                                 [&](const BigNum& change) { coins.push_back(change.ToString()); });
+  events::Listen(*world.eng, events::CoinChange, onCoins);
+  RewardHub::Of(*world.eng).UpdateMainCoinsText(1.2f, BigNum(500));
+  world.Run(1.1);
+  EXPECT_TRUE(coins.empty());
+  world.Run(0.2);
+  EXPECT_EQ(coins, (std::vector<std::string>{"500"}));
 }
 
 }  // namespace

@@ -101,6 +101,32 @@ TEST(NetFrame, TimeOutIgnoresTheLateAnswerAndRetryRepeatsTheRequest) {
   EXPECT_FALSE(w.timersLeft());
 }
 
+// A save that times out is dropped in the transport, not only its answer ignored: nothing of
+// it is left on its way to arrive after the newer save, which the retry sends; the old
+// exchange's answer is never read.
+TEST(NetFrame, ATimedOutSaveIsDroppedInTheTransportAndTheRetrySendsTheNewestBoard) {
+  FrameWorld w;
+  auto& state = w.center->SaveUserGameInfoEventToServerState;
+  w.server.Enqueue(Held(R"({"code":0,"msg":"the old save","data":{}})"));
+  w.center->SaveUserGameInfoEventToServer("board-1", std::nullopt, -1, "10", "1", 0, 0);
+  ASSERT_TRUE(w.PumpUntil([&] { return w.server.heldCount() == 1; }));
+  w.center->SaveUserGameInfoEventToServer("board-2", std::nullopt, -1, "20", "1", 0, 0);
+  w.Elapse(20.1);
+  ASSERT_TRUE(w.reminder->shown());
+  EXPECT_EQ(w.client().active(), 0u) << "the timed-out save is still on its way";
+
+  w.reminder->OK();
+  ASSERT_TRUE(w.Settle());
+  EXPECT_EQ(state, CommunicateState::Passed);
+  ASSERT_EQ(w.server.requests().size(), 2u);
+  EXPECT_EQ(w.Param(1)["gameInfo"], "board-2");
+  w.server.ReleaseHeld();
+  for (int i = 0; i < 5; ++i) w.Step();
+  EXPECT_EQ(state, CommunicateState::Passed);
+  EXPECT_FALSE(w.reminder->shown());
+  EXPECT_FALSE(w.timersLeft());
+}
+
 TEST(NetFrame, WaitingPanelOfEveryOperationAtStartAndTimeOut) {
   for (const game::FrameRow& row : game::FrameTable()) {
     SCOPED_TRACE(std::string(game::OperationName(row.operation)));

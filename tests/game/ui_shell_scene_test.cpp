@@ -3,6 +3,7 @@
 // and the tutorial's first highlight on the hub's own quick-buy button.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/localization.h"
@@ -11,6 +12,7 @@
 #include "engine/ui.h"
 #include "game/board/merge_upgrade_panel.h"
 #include "game/economy/offline_revenue.h"
+#include "game/platform/ad_mixer.h"
 #include "game/ui/golds_ani.h"
 #include "game/ui/guide.h"
 #include "game/ui/guide_manager.h"
@@ -165,6 +167,64 @@ TEST(ShellInMainScene, TheGuideStepsAsideWhileTheOfflineRevenueAtStartIsOpen) {
   EXPECT_EQ(guide->step, Step::one);
   world.Tap(hub.BuyBtn.get());
   EXPECT_EQ(world.IndexOn(0), 0);
+}
+
+// The first object named `name` in the scene, wherever it is.
+engine::GameObject* Named(engine::Engine& eng, const std::string& name) {
+  std::function<engine::GameObject*(engine::GameObject*)> walk = [&](engine::GameObject* o) {
+    if (o->name() == name) return o;
+    for (engine::GameObject* child : o->children()) {
+      if (engine::GameObject* found = walk(child)) return found;
+    }
+    return static_cast<engine::GameObject*>(nullptr);
+  };
+  for (engine::GameObject* root : eng.roots()) {
+    if (engine::GameObject* found = walk(root)) return found;
+  }
+  return nullptr;
+}
+
+TEST(ShellInMainScene, TheBannerIsDarkenedByTheTutorialAndTakesNoPressWhileItMasksTheScreen) {
+  testing::TempDir dir;
+  MainWorld world;
+  engine::Settings::Options stored;
+  stored.file = dir.path() / "settings.json";
+  stored.log = [](std::string_view) {};
+  world.eng->EmplaceService<engine::Settings>(stored);
+  world.data().isNewUser = 1;
+  world.Start();
+  InstallAdNetworks(*world.eng);
+  world.ads().ShowBannerAds();
+  world.Run(0.2);
+  GuideManager* guide = GuideManager::Existing(*world.eng);
+  ASSERT_TRUE(guide->running());
+  ASSERT_FALSE(guide->steppedAside());
+  engine::GameObject* banner = Named(*world.eng, "AdBanner_Facebook");
+  ASSERT_NE(banner, nullptr);
+
+  engine::HeadlessRenderer drawn(true);
+  engine::RenderTree(*world.eng, drawn);
+  int bannerAt = -1;
+  int shadeAt = -1;
+  const auto images = drawn.images();
+  for (std::size_t i = 0; i < images.size(); ++i) {
+    if (images[i].object == banner) bannerAt = static_cast<int>(i);
+    if (images[i].object != nullptr && images[i].object->name() == "GuideShade") {
+      shadeAt = static_cast<int>(i);
+    }
+  }
+  ASSERT_GE(bannerAt, 0);
+  ASSERT_GE(shadeAt, 0);
+  EXPECT_LT(bannerAt, shadeAt) << "the darkening is drawn over the banner";
+  const engine::Vec2 centre = banner->WorldRect().center();
+  engine::GameObject* hit = world.eng->input().HitTest(centre);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit->IsChildOf(&guide->gameObject())) << hit->path();
+
+  // Once the tutorial is over the banner is on top of the main screen again.
+  guide->DestoryThis();
+  world.Run(0.1);
+  EXPECT_EQ(world.eng->input().HitTest(centre), banner);
 }
 
 }  // namespace

@@ -101,6 +101,49 @@ TEST(BoardOnServer, AMergeToANewLevelIsClaimedPlainlyThenDoubledAndTheServerHold
   EXPECT_EQ(b.controller().CarModelParent.get()->GetChild(0)->name(), "3");
 }
 
+// The server refuses a claim of a level it already paid (here the game lost count of it): the
+// message closes with Ok instead of offering a retry that is refused again, nothing is paid,
+// and the panel's close button gives the level-up up so that the board carries on.
+TEST(BoardOnServer, ARefusedLevelUpClaimEndsWithItsMessageAndTheBoardCarriesOn) {
+  TestServer server;
+  Board b(server);
+  b.MergeTwo(0);
+  game::MergeUpgradePanel* panel = b.hub().mergeUpgradePanel.get();
+  b.Tap(panel->ReceiveButton.get());
+  ASSERT_TRUE(b.Until([&] { return !panel->gameObject().activeSelf(); })) << b.g.Why();
+  ASSERT_EQ(Stored(server, b.uid).user_level, 1);
+  b.controller().UnclockedMaxIndex = 0;
+  b.controller().CurUseCarSpaceIndex = -1;
+  b.CarOn(0)->DestroyCar(0);
+  b.g.eng->Tick(0.02);
+  const std::int64_t gold = server.Gold(b.uid);
+  const int golds = b.controller().Golds;
+
+  for (engine::Button* claim : {panel->ReceiveButton.get(), panel->DoubleReceiveButton.get()}) {
+    SCOPED_TRACE(claim->gameObject().name());
+    b.MergeTwo(0);
+    ASSERT_TRUE(panel->gameObject().activeSelf());
+    b.Tap(claim);
+    ASSERT_TRUE(b.Until([&] { return b.g.reminder->shown(); })) << b.g.Why();
+    EXPECT_EQ(b.g.center->UpdateLevelEventToServerState, CommunicateState::NotPassed);
+    EXPECT_EQ(b.g.reminder->okText(), "Ok");
+    b.g.reminder->OK();
+    b.Run(0.5);
+    EXPECT_FALSE(b.g.reminder->shown());
+    EXPECT_FALSE(panel->claiming());
+    EXPECT_EQ(b.controller().UnclockedMaxIndex, 0);
+    EXPECT_EQ(b.controller().Golds, golds);
+    EXPECT_EQ(server.Gold(b.uid), gold);
+    EXPECT_FALSE(b.g.wait->activeSelf());
+    ASSERT_TRUE(panel->gameObject().activeSelf());
+    b.Tap(panel->gameObject().Find("Box/CloseButton"));
+    EXPECT_FALSE(panel->gameObject().activeSelf());
+    EXPECT_FALSE(b.hub().UIPanelActive());
+    b.CarOn(0)->DestroyCar(0);
+    b.g.eng->Tick(0.02);
+  }
+}
+
 TEST(BoardOnServer, AFlyingGiftIsPaidOnceEvenWhenItsRequestIsRetriedAfterATimeOut) {
   TestServer server;
   Board b(server);

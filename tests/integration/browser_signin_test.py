@@ -285,7 +285,7 @@ class GameSignsInThroughTheBrowser(unittest.TestCase):
         script = os.path.join(self.dir, device + ".txt")
         with open(script, "w") as f:
             f.write("until LoadingText inactive 60\n"
-                    "wait 1\n"
+                    "until FacebookBtn active 60\n"
                     "click FacebookBtn\n"
                     "until FacebookBtn inactive 120\n"
                     "wait 1\n"

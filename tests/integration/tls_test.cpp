@@ -11,6 +11,7 @@
 #include "game/net/net_config.h"
 #include "game/net/network_communication.h"
 #include "game/net/reminder.h"
+#include "game/platform/app_settings.h"
 #include "tests/integration/support/game_client.h"
 #include "tests/server/support/harness.h"
 
@@ -39,6 +40,23 @@ TEST(Tls, TheGameStartsUpOverHttpsAndRefusesAnUntrustedServer) {
           << game.Why();
       ASSERT_TRUE(game.store().UserInfo());
       EXPECT_GT(game.store().UserInfo()->uid, 0);
+    }
+    {
+      // The program's settings give the same: the https address and the authority file.
+      game::testing::Game game(server, "6f1c2a4e-8b3d-4e5f-9a7b-1c2d3e4f5a72");
+      game::AppSettings settings;
+      std::string error;
+      ASSERT_TRUE(settings.Set("server.url", address, error)) << error;
+      ASSERT_TRUE(settings.Set("server.aes_key", server.config().server.aes_key, error)) << error;
+      ASSERT_TRUE(settings.Set("server.ca_file", cert.certificate_file, error)) << error;
+      game::ConfigureNetwork(settings, *game.eng);
+      game::CommunicationCenter& c = *game.center;
+      EXPECT_EQ(game.Run([&] { c.SendAppStartEventToServer(); }, c.SendAppStartEventToServerState),
+                CommunicateState::Passed)
+          << game.Why();
+      EXPECT_FALSE(settings.Set("server.ca_file", dir + "/no-such-file.pem", error));
+      EXPECT_NE(error.find("cannot read the certificate authority file"), std::string::npos)
+          << error;
     }
     {
       // Without the server's authority the certificate is not trusted: no exchange happens.

@@ -159,9 +159,9 @@ TEST(CoreAdminTest, CommandsWaitTheirTurnWhilePlayersKeepTheStoreBusy) {
       }
     });
   }
-  // The operator's commands run in another process, on their own connection to the file.
+  // The operator's commands run in another process, on their own connection to the store.
   auto operator_store =
-      store::OpenSqliteStore(server.db_path(), admin::AdminStoreOptions(/*full_sync=*/true));
+      store::OpenStore(server.store_url(), admin::AdminStoreOptions(/*full_sync=*/true));
   int failed = 0;
   for (int i = 0; i < 30; ++i) {
     std::ostringstream out, err;

@@ -133,8 +133,9 @@ TEST(CoreDurabilityTest, AcknowledgedSavesAndGrantsSurviveSigkill) {
               "[rules.plausibility]\nboard_levels_below = 0\nlevel_up_base_ms = 0\n"
               "level_up_ms_per_level = 0\n";
   }
+  // The kind of store this run uses: a SQLite file in `dir`, or a schema of the test cluster.
   const std::vector<std::string> args = {"--listen", "127.0.0.1:0",
-                                         "--store",  "sqlite:" + (dir / "store.sqlite").string(),
+                                         "--store",  StoreUrlForTest(dir.string()),
                                          "--config", (dir / "server.toml").string()};
   const rules::RulesConfig rules;  // the program runs with the default rules
 

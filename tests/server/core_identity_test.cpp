@@ -398,7 +398,7 @@ TEST(CoreIdentityTest, SecretIsRandomPerStoreKeptAcrossRestartsAndSharedByInstan
   {
     core::Config config;
     config.server.log_level = "off";
-    core::Service second(config, store::OpenSqliteStore(server.db_path()),
+    core::Service second(config, store::OpenStore(server.store_url()),
                          std::make_shared<core::ManualClock>(), 1);
     EXPECT_EQ(second.config().server.idp_secret, secret);
   }

@@ -1,6 +1,9 @@
-// The store layer, its migrations, and the server's configuration file.
+// The store layer, its migrations, and the server's configuration file. The store tests run on
+// the kind of store of this run (SQLite, or PostgreSQL in the run on the test cluster).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <random>
@@ -9,6 +12,7 @@
 #include "server/api/handlers.h"
 #include "server/core/settings.h"
 #include "server/store/store.h"
+#include "tests/server/support/harness.h"
 
 namespace server {
 namespace {
@@ -22,7 +26,8 @@ class CoreStoreTest : public ::testing::Test {
     std::random_device rd;
     dir_ = std::filesystem::temp_directory_path() / ("velotrix-store-" + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
-    store_ = store::OpenSqliteStore((dir_ / "s.sqlite").string());
+    url_ = testing::StoreUrlForTest(dir_.string());
+    store_ = store::OpenStore(url_);
   }
   void TearDown() override {
     store_.reset();
@@ -34,18 +39,21 @@ class CoreStoreTest : public ::testing::Test {
       return tx.QueryOne("SELECT COUNT(*) FROM " + table)->Int(0);
     });
   }
+  // Whether the table exists (every table of these tests has a column "v").
   bool HasTable(const std::string& name) {
     return store::TransactValue(*store_, [&](store::Tx& tx) {
-      return tx.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?", {name})
-          .has_value();
+      const auto tables = tx.TablesWithColumn("v");
+      return std::find(tables.begin(), tables.end(), name) != tables.end();
     });
   }
 
   std::filesystem::path dir_;
+  std::string url_;
   std::unique_ptr<store::Store> store_;
 };
 
 TEST_F(CoreStoreTest, MigrationsRunOnceInVersionOrderAndAFailingStepLeavesNothing) {
+  EXPECT_FALSE(HasTable("t"));
   const std::vector<Migration> steps = {
       {2, "b", {"INSERT INTO t (v) VALUES ('second')"}},
       {1, "a", {"CREATE TABLE t (v TEXT)"}},
@@ -84,6 +92,14 @@ TEST_F(CoreStoreTest, TransactionsCommitOrRollBackAndValuesAreBound) {
     auto returned = tx.QueryOne("INSERT INTO t (k, v) VALUES (?, ?) RETURNING k",
                                 {std::int64_t{7}, std::string("r")});
     EXPECT_EQ(returned->Int(0), 7);
+    // A "?" inside a quoted text is no placeholder; sums, comparisons and reals read back
+    // as on every store.
+    auto mixed =
+        tx.QueryOne("SELECT '?', SUM(k), MAX(k) = ?, 0.5 FROM t WHERE v <> '?'", {std::int64_t{7}});
+    EXPECT_EQ(mixed->Text(0), "?");
+    EXPECT_EQ(mixed->Int(1), 8);
+    EXPECT_EQ(mixed->Int(2), 1);
+    EXPECT_EQ(mixed->Real(3), 0.5);
   });
   const std::vector<std::pair<std::string, store::Params>> refused = {
       {"SELECT k FROM t WHERE k = ?", {}},
@@ -133,6 +149,31 @@ TEST_F(CoreStoreTest, ConcurrentTransactionsCommitOrRollBackEachOnItsOwn) {
   });
 }
 
+// Read-then-write of one row from many threads at once: no update is lost (PostgreSQL runs a
+// transaction again when it meets a concurrent one, so the work there runs more than once).
+TEST_F(CoreStoreTest, ConcurrentReadThenWriteOfOneRowLosesNoUpdate) {
+  store_->Migrate({{1,
+                    "t",
+                    {"CREATE TABLE t (k INTEGER PRIMARY KEY, v INTEGER NOT NULL)",
+                     "INSERT INTO t (k, v) VALUES (1, 0)"}}});
+  std::atomic<int> runs{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 25; ++i) {
+        store_->Transact([&](store::Tx& tx) {
+          ++runs;
+          const std::int64_t v = tx.QueryOne("SELECT v FROM t WHERE k = 1")->Int(0);
+          tx.Exec("UPDATE t SET v = ? WHERE k = 1", {v + 1});
+        });
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_GE(runs.load(), 200);
+  store_->Read([](store::Tx& tx) { EXPECT_EQ(tx.QueryOne("SELECT v FROM t")->Int(0), 200); });
+}
+
 TEST_F(CoreStoreTest, AReadRunsWhileAWriteIsOpenAndSeesOnlyCommittedWork) {
   store_->Migrate({{1, "t", {"CREATE TABLE t (k INTEGER)"}}});
   store_->Transact([](store::Tx& tx) { tx.Exec("INSERT INTO t (k) VALUES (1)"); });
@@ -159,16 +200,48 @@ TEST_F(CoreStoreTest, AReadRunsWhileAWriteIsOpenAndSeesOnlyCommittedWork) {
 }
 
 TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {
-  for (const char* url : {"sqlite:", "postgres://x", "nothing"}) {
+  for (const char* url :
+       {"sqlite:", "mysql://x", "nothing", "postgresql:///none?host=/nonexistent"}) {
     EXPECT_THROW(store::OpenStore(url), StoreError) << url;
   }
-  auto store = store::OpenStore("sqlite:" + (dir_ / "deeper" / "server.sqlite").string());
-  store->Migrate(api::AllMigrations());
-  const auto versions = store->AppliedVersions();
+  // A password in the URL never reaches the message.
+  try {
+    store::OpenStore("postgresql://someone:hunter2@/none?host=/nonexistent");
+    ADD_FAILURE() << "opened a store that is not there";
+  } catch (const StoreError& e) {
+    EXPECT_EQ(std::string(e.what()).find("hunter2"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(store::RedactedStoreUrl("postgresql://a:b@h/db?password=c&x=1"),
+            "postgresql://a:***@h/db?password=***&x=1");
+  auto file = store::OpenStore("sqlite:" + (dir_ / "deeper" / "server.sqlite").string());
+  EXPECT_EQ(file->Kind(), "sqlite");
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "deeper" / "server.sqlite"));
+
+  store_->Migrate(api::AllMigrations());
+  const auto versions = store_->AppliedVersions();
   for (int v : {1, 2, 3, 4}) {
     EXPECT_NE(std::find(versions.begin(), versions.end(), v), versions.end()) << v;
   }
   EXPECT_TRUE(std::is_sorted(versions.begin(), versions.end()));
+  // A second server starting on the same store finds the schema in place.
+  auto second = store::OpenStore(url_);
+  second->Migrate(api::AllMigrations());
+  EXPECT_EQ(second->AppliedVersions(), versions);
+  // A row id is given by the store when an insert leaves it out.
+  store_->Transact([](store::Tx& tx) {
+    tx.Exec("INSERT INTO players (uid, created_at) VALUES (?, 0)", {std::int64_t{5}});
+    const auto a = tx.QueryOne(
+        "INSERT INTO ledger (uid, delta, balance, reason, time) VALUES (5, 1, 1, 'x', 0) "
+        "RETURNING id");
+    const auto b = tx.QueryOne(
+        "INSERT INTO ledger (uid, delta, balance, reason, time) VALUES (5, 1, 2, 'x', 0) "
+        "RETURNING id");
+    EXPECT_GT(b->Int(0), a->Int(0));
+    // Integers are 64 bits on every store.
+    tx.Exec("UPDATE players SET user_level = ? WHERE uid = 5", {std::int64_t{1} << 40});
+    EXPECT_EQ(tx.QueryOne("SELECT user_level FROM players WHERE uid = 5")->Int(0),
+              std::int64_t{1} << 40);
+  });
 }
 
 TEST(CoreConfigTest, TheDefaultFileReadsBackAsTheDefaults) {

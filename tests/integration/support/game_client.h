@@ -51,9 +51,12 @@ class Game {
     return state;
   }
 
-  // Runs frames of no game time while `keepGoing` holds (bounded).
+  // Runs frames of no game time while `keepGoing` holds, for at most a minute of real time:
+  // the server answers within milliseconds, a loaded machine may take seconds, and a count of
+  // frames would run out sooner the faster the frames go.
   void Pump(const std::function<bool()>& keepGoing) {
-    for (int i = 0; i < 20000 && keepGoing(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (keepGoing() && std::chrono::steady_clock::now() < deadline) {
       eng->Tick(0.0);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

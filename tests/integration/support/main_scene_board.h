@@ -72,7 +72,7 @@ class Board {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
   }
-  // Frames without game time until `done` holds (bounded).
+  // Frames without game time until `done` holds (for at most a minute of real time).
   bool Until(const std::function<bool()>& done) {
     g.Pump([&] { return !done(); });
     return done();

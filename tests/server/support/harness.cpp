@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 
@@ -46,7 +48,41 @@ std::string TempDir() {
   return dir.string();
 }
 
+std::string Hex(std::uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) out[static_cast<std::size_t>(i)] = kDigits[v & 15];
+  return out;
+}
+
 }  // namespace
+
+bool OnPostgres() {
+  const char* url = std::getenv("VELOTRIX_TEST_STORE");
+  return url && (std::string_view(url).starts_with("postgresql:") ||
+                 std::string_view(url).starts_with("postgres:"));
+}
+
+std::optional<std::string> PostgresUrlForTest() {
+  if (!OnPostgres()) return std::nullopt;
+  const std::string base = std::getenv("VELOTRIX_TEST_STORE");
+  std::random_device rd;
+  const std::string schema =
+      "t" +
+      Hex((static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^
+          static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+  store::PostgresOptions options;
+  options.pool_size = 1;
+  auto admin = store::OpenPostgresStore(base, options);
+  admin->Transact([&](store::Tx& tx) { tx.Exec("CREATE SCHEMA " + schema); });
+  return base + (base.find('?') == std::string::npos ? "?" : "&") + "options=-csearch_path%3D" +
+         schema;
+}
+
+std::string StoreUrlForTest(const std::string& dir) {
+  if (auto url = PostgresUrlForTest()) return *url;
+  return "sqlite:" + dir + "/server.sqlite";
+}
 
 int HttpResult::code() const {
   if (json.is_object() && json.contains("code") && json["code"].is_number_integer()) {
@@ -79,6 +115,7 @@ struct TestServer::Impl {
   TestServerOptions options;
   std::string dir;
   std::string db_path;
+  std::string store_url;
   std::shared_ptr<core::ManualClock> clock;
   std::unique_ptr<core::Service> service;
   std::unique_ptr<http::HttpServer> http;
@@ -108,8 +145,11 @@ struct TestServer::Impl {
           "://127.0.0.1:" + std::to_string(free_port);
       store::SqliteOptions sqlite;
       sqlite.full_sync = false;
-      service = std::make_unique<core::Service>(config, store::OpenSqliteStore(db_path, sqlite),
-                                                clock, options.seed);
+      service =
+          std::make_unique<core::Service>(config,
+                                          db_path.empty() ? store::OpenStore(store_url, sqlite)
+                                                          : store::OpenSqliteStore(db_path, sqlite),
+                                          clock, options.seed);
       http = std::make_unique<http::HttpServer>(*service, service->config().server);
       try {
         port = http->Start("127.0.0.1", free_port);
@@ -140,11 +180,18 @@ TestServer::TestServer() : TestServer(TestServerOptions{}) {}
 TestServer::TestServer(TestServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->options = std::move(options);
   impl_->clock = std::make_shared<core::ManualClock>(impl_->options.start_seconds);
-  if (impl_->options.db_path.empty()) {
+  if (!impl_->options.store_url.empty()) {
+    impl_->store_url = impl_->options.store_url;
+    if (impl_->store_url.starts_with("sqlite:")) impl_->db_path = impl_->store_url.substr(7);
+  } else if (!impl_->options.db_path.empty()) {
+    impl_->db_path = impl_->options.db_path;
+    impl_->store_url = "sqlite:" + impl_->db_path;
+  } else if (auto url = PostgresUrlForTest()) {
+    impl_->store_url = *url;
+  } else {
     impl_->dir = TempDir();
     impl_->db_path = impl_->dir + "/server.sqlite";
-  } else {
-    impl_->db_path = impl_->options.db_path;
+    impl_->store_url = "sqlite:" + impl_->db_path;
   }
   impl_->Start();
 }
@@ -174,6 +221,9 @@ const core::Config& TestServer::config() const {
 }
 const std::string& TestServer::db_path() const {
   return impl_->db_path;
+}
+const std::string& TestServer::store_url() const {
+  return impl_->store_url;
 }
 
 void TestServer::Restart() {

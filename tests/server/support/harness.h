@@ -1,4 +1,4 @@
-// The server test harness: a real server (HTTP stack, codec, SQLite store) started in-process
+// The server test harness: a real server (HTTP stack, codec, store) started in-process
 // on a free loopback port, with a manual clock and a seeded random source, and a client that
 // speaks the game's protocol (encrypted "param", the four headers; answers are plain JSON).
 //
@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -108,11 +109,41 @@ TestCertificate MakeSelfSignedCertificate(const std::string& dir);
 // A new empty directory under the system's temporary directory (the caller removes it).
 std::string NewTempDir();
 
+// The store the tests run on. By default each TestServer gets a fresh SQLite file. When the
+// environment variable VELOTRIX_TEST_STORE holds a PostgreSQL URL (the test script sets it for
+// the second run of server_tests and integration_tests, on a throw-away cluster it starts), each
+// TestServer gets a fresh empty schema in that database instead: tests run in parallel
+// processes and never see each other's rows.
+//
+// True when this run uses PostgreSQL.
+bool OnPostgres();
+// A fresh, empty PostgreSQL store URL for this test (a schema of its own in the test cluster;
+// every call gives another one; several servers given the same URL share one store), or nullopt
+// when no cluster is configured (the SQLite run). A test that needs PostgreSQL skips without it:
+//   auto url = PostgresUrlForTest();
+//   if (!url) GTEST_SKIP() << "no PostgreSQL cluster configured";
+std::optional<std::string> PostgresUrlForTest();
+// A fresh store of the kind this run uses: "sqlite:FILE" with FILE in `dir`, or a PostgreSQL
+// URL as above.
+std::string StoreUrlForTest(const std::string& dir);
+
+// Skips the current test when the run uses PostgreSQL: for tests about the SQLite store itself
+// (its file, its journal, a killed process holding it).
+#define VX_SQLITE_ONLY()                               \
+  do {                                                 \
+    if (::server::testing::OnPostgres()) {             \
+      GTEST_SKIP() << "about the SQLite store itself"; \
+    }                                                  \
+  } while (false)
+
 struct TestServerOptions {
   core::Config config;                      // port and store are set by the harness
   std::int64_t start_seconds = 1767225600;  // 2026-01-01 00:00:00 UTC
   std::uint64_t seed = 7;
   std::string db_path;  // empty: a fresh file in a temporary directory
+  // A store URL instead of db_path (e.g. one from PostgresUrlForTest shared by two servers);
+  // empty: the kind this run uses (see OnPostgres).
+  std::string store_url;
   // Changes to the configuration before start (rules, limits, ...). The plausibility limits
   // (rules.plausibility) start switched off; a test of them sets them.
   std::function<void(core::Config&)> configure;
@@ -132,9 +163,12 @@ class TestServer {
   http::HttpServer& http();
   store::Store& store();
   const core::Config& config() const;
+  // The SQLite file (empty on PostgreSQL) and the URL of the store, for a second server or
+  // the operator's commands on the same store.
   const std::string& db_path() const;
+  const std::string& store_url() const;
 
-  // Stops the server and starts it again on the same store file.
+  // Stops the server and starts it again on the same store.
   void Restart();
 
   // A client of this server (for use from several threads).

@@ -1,9 +1,9 @@
-#include "server/api/cashout_risk.h"
+#include "server/core/cashout_risk.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace server::api {
+namespace server::core {
 
 namespace {
 
@@ -87,4 +87,4 @@ std::string CashoutRisk(store::Tx& tx, std::int64_t cashout_id) {
   return row ? row->Text(0) : "";
 }
 
-}  // namespace server::api
+}  // namespace server::core

@@ -9,7 +9,7 @@
 
 #include "server/store/store.h"
 
-namespace server::api {
+namespace server::core {
 
 // One line describing player `uid` at `now`; the cash-out `exclude_cashout` (the one being
 // made) does not count among the earlier ones.
@@ -22,4 +22,4 @@ void RecordCashoutRisk(store::Tx& tx, std::int64_t cashout_id, std::int64_t uid,
 // The summary kept for a request; "" for one made before summaries were kept.
 std::string CashoutRisk(store::Tx& tx, std::int64_t cashout_id);
 
-}  // namespace server::api
+}  // namespace server::core

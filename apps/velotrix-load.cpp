@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
   app.add_option("--connections", o.connections,
                  "connections shared by the players; 0 gives each player its own")
       ->capture_default_str();
+  app.add_option("--source-addresses", o.source_addresses,
+                 "for a server on loopback: connect from this many addresses (127.0.1.0 "
+                 "upwards), as players come from many; 0 uses the system's")
+      ->capture_default_str();
   app.add_option("--threads", o.threads, "client threads; 0 chooses (up to 4)")
       ->capture_default_str();
   app.add_option("--seed", o.seed,

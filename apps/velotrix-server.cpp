@@ -128,8 +128,9 @@ int StoreCommand(int argc, char** argv) {
   CLI::App* copy = app.add_subcommand("copy", "copy every table of a store into an empty store");
   copy->footer(
       "The target (sqlite:PATH or postgresql://...) gets the schema through the migrations and\n"
-      "every row as it is (ids, the ledger, balances) in one transaction; the row count of every\n"
-      "table and every player's gold against its ledger are checked before it commits. A target\n"
+      "every row as it is (ids, the ledger, balances) in one transaction; every table's rows are\n"
+      "read back and compared (count and digest), and every player's gold with its ledger,\n"
+      "before it commits. A target\n"
       "that holds rows is refused. A failed copy leaves the target without rows: run the same\n"
       "command again. Stop the servers on the source first: changes made while the copy runs\n"
       "are not in it.");
@@ -175,10 +176,10 @@ int StoreCommand(int argc, char** argv) {
     // On a terminal one line per table that counts up; otherwise a line per finished table.
     auto progress = [&](const server::core::CopyProgress& p) {
       started = true;
-      const bool verify = p.step == "verify";
-      const std::string what = (verify ? "checking " : "copying ") + p.table;
+      const bool balances = p.step == "balances";
+      const std::string what = (p.step == "copy" ? "copying " : "checking ") + p.table;
       const std::string line = what + ": " + std::to_string(p.done) + " / " +
-                               std::to_string(p.total) + (verify ? " players" : " rows");
+                               std::to_string(p.total) + (balances ? " balances" : " rows");
       if (!terminal) {
         if (p.done == p.total && what != shown) std::cerr << line << "\n";
         if (p.done == p.total) shown = what;

@@ -16,7 +16,7 @@
 // The players and tokens are those already in the database (a velotrix-load run made them).
 //
 // pg-reference --url postgresql://... [--connections 64] [--seconds 10] [--mix report.json]
-//              [--json out.json]
+//              [--addresses N] [--buckets on|off] [--json out.json]
 #include <libpq-fe.h>
 
 #include <algorithm>
@@ -99,6 +99,10 @@ constexpr Statement kStatements[] = {
     {"active",
      "INSERT INTO active_devices (uid, device_id, since) VALUES ($1, $2, $3) "
      "ON CONFLICT (uid) DO UPDATE SET device_id = excluded.device_id, since = excluded.since"},
+    {"bucket", "SELECT due_us FROM rate_buckets WHERE bucket = $1"},
+    {"bucket_set",
+     "INSERT INTO rate_buckets (bucket, due_us) VALUES ($1, $2) "
+     "ON CONFLICT (bucket) DO UPDATE SET due_us = excluded.due_us"},
     {"device_set",
      "INSERT INTO devices (device_id, uid, first_seen, last_seen) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (device_id) DO UPDATE SET uid = excluded.uid, last_seen = excluded.last_seen"},
@@ -106,6 +110,7 @@ constexpr Statement kStatements[] = {
 
 struct PlayerRow {
   std::string uid, device, token_hash;
+  std::string address;  // where its start-ups come from
 };
 
 class SerializationFailure : public std::runtime_error {
@@ -117,6 +122,8 @@ class Connection {
  public:
   explicit Connection(const std::string& url) : c_(PQconnectdb(url.c_str())) {
     if (PQstatus(c_) != CONNECTION_OK) throw std::runtime_error(PQerrorMessage(c_));
+    PQsetNoticeProcessor(
+        c_, [](void*, const char*) {}, nullptr);
     for (const Statement& s : kStatements) {
       Check(PQprepare(c_, s.name, s.sql, 0, nullptr), s.name);
     }
@@ -126,6 +133,11 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   void Run(const char* sql) { Check(PQexec(c_, sql), sql); }
+
+  // Ends a transaction that failed part-way (a failed COMMIT has ended it already).
+  void Abandon() {
+    if (PQtransactionStatus(c_) != PQTRANS_IDLE) PQclear(PQexec(c_, "ROLLBACK"));
+  }
 
   // A prepared statement; the rows' first column, when there is one.
   std::vector<std::string> Do(const char* name, const std::vector<std::string>& params) {
@@ -216,10 +228,24 @@ struct Figures {
 
 // One transaction of `shape` for `p`, as the server runs it; true when it committed.
 void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& random,
-                 std::int64_t now, std::int64_t day) {
+                 std::int64_t now, std::int64_t day, bool buckets) {
   const std::string t = std::to_string(now), d = std::to_string(day);
+  // The request's share of its player's allowance (of its address's, for a start-up): the
+  // bucket read and written, in the request's transaction or, for a read, in one of its own.
+  const std::string bucket =
+      shape == kStartUp ? "a" + p.address : "u" + p.uid + ":" + p.token_hash.substr(0, 16);
+  auto take = [&] {
+    if (!buckets) return;
+    const auto due = c.Do("bucket", {bucket});
+    const std::int64_t micros =
+        std::max<std::int64_t>(now * 1000000, due.empty() ? 0 : std::atoll(due[0].c_str()));
+    c.Do("bucket_set", {bucket, std::to_string(micros + 60)});
+  };
   switch (shape) {
     case kRead:
+      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+      take();
+      c.Run("COMMIT");
       c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY");
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
@@ -229,6 +255,7 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
     case kSave: {
       const std::string board = Board(random), shop = Shop(random);
       c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+      take();
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
       c.Do("player", {p.uid});
@@ -241,6 +268,7 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
     case kClaim: {
       const std::string uuid = Guid(random);
       c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+      take();
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
       c.Do("replay", {p.uid, uuid});
@@ -267,6 +295,7 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
     case kStartUp: {
       const std::string hash = RandomHex(random, 64);
       c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+      take();
       c.Do("device", {p.device});
       c.Do("device_set", {p.device, p.uid, t, t});
       c.Do("token_drop", {p.device});
@@ -293,15 +322,21 @@ double At(std::vector<float>& v, double q) {
 int main(int argc, char** argv) {
   std::string url, mix_file, json_file;
   int connections = 64;
+  int addresses = 0;    // velotrix-load's --source-addresses
+  bool buckets = true;  // false: without the allowances' bucket rows, to see what they cost
   double seconds = 10;
   for (int i = 1; i + 1 < argc; i += 2) {
     const std::string a = argv[i], v = argv[i + 1];
-    if (a == "--url") {
+    if (a == "--buckets") {
+      buckets = v != "off";
+    } else if (a == "--url") {
       url = v;
     } else if (a == "--connections") {
       connections = std::stoi(v);
     } else if (a == "--seconds") {
       seconds = std::stod(v);
+    } else if (a == "--addresses") {
+      addresses = std::stoi(v);
     } else if (a == "--mix") {
       mix_file = v;
     } else if (a == "--json") {
@@ -314,7 +349,7 @@ int main(int argc, char** argv) {
   if (url.empty() || connections < 1 || seconds <= 0) {
     std::fprintf(stderr,
                  "usage: pg-reference --url postgresql://... [--connections N] [--seconds S] "
-                 "[--mix velotrix-load.json] [--json FILE]\n");
+                 "[--mix velotrix-load.json] [--addresses N] [--buckets on|off] [--json FILE]\n");
     return 2;
   }
   try {
@@ -334,11 +369,17 @@ int main(int argc, char** argv) {
       for (const auto& row :
            c.Rows("SELECT t.uid, t.device_id, t.token_hash FROM tokens t "
                   "JOIN active_devices a ON a.uid = t.uid AND a.device_id = t.device_id")) {
-        players.push_back({row[0], row[1], row[2]});
+        players.push_back({row[0], row[1], row[2], "127.0.0.1"});
       }
     }
     if (players.empty()) throw std::runtime_error("no players in the database");
     std::shuffle(players.begin(), players.end(), std::mt19937_64(1));
+    if (addresses > 0) {
+      for (std::size_t i = 0; i < players.size(); ++i) {
+        const unsigned n = static_cast<unsigned>(i % static_cast<std::size_t>(addresses)) + 256;
+        players[i].address = "127.0." + std::to_string(n >> 8) + "." + std::to_string(n & 255);
+      }
+    }
     // Each connection acts for its own players, as the server's requests of one player follow
     // each other.
     std::vector<std::vector<PlayerRow>> own(static_cast<std::size_t>(connections));
@@ -358,7 +399,9 @@ int main(int argc, char** argv) {
         if (mine.empty()) return;
         try {
           Connection c(url);
-          std::mt19937_64 random(static_cast<std::uint64_t>(i) * 7919 + 1);
+          // Fresh tokens and uuids each run: the database keeps those of earlier runs.
+          std::mt19937_64 random((std::uint64_t{std::random_device{}()} << 32) ^
+                                 static_cast<std::uint64_t>(i));
           std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
           while (!stop.load(std::memory_order_relaxed)) {
             const Shape shape = static_cast<Shape>(pick(random));
@@ -366,10 +409,10 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             for (int attempt = 0;; ++attempt) {
               try {
-                Transaction(c, shape, p, random, now, day);
+                Transaction(c, shape, p, random, now, day, buckets);
                 break;
               } catch (const SerializationFailure&) {
-                c.Run("ROLLBACK");
+                c.Abandon();
                 if (attempt == 10) {
                   ++f.failures;
                   break;

@@ -158,6 +158,7 @@ struct Shard {
   const Options& options;
   asio::io_context io{1};
   asio::ip::tcp::endpoint endpoint;
+  std::vector<asio::ip::address> sources;  // the players' own addresses; empty: the system's
   Clock::time_point began, ramp_end, deadline;
   std::uint64_t device_tag = 0;  // the devices' common part
 
@@ -310,9 +311,19 @@ class Player {
       error_code ec;
       if (!c->open) {
         c->stream.expires_after(timeout);
+        if (!s_.sources.empty()) {
+          // Players come from many addresses: this one's connection from its own.
+          auto& socket = c->stream.socket();
+          socket.open(s_.endpoint.protocol(), ec);
+          if (!ec) {
+            socket.bind({s_.sources[static_cast<std::size_t>(index_) % s_.sources.size()], 0}, ec);
+          }
+        }
         const auto connecting = Clock::now();
-        co_await c->stream.async_connect(s_.endpoint,
-                                         asio::redirect_error(asio::use_awaitable, ec));
+        if (!ec) {
+          co_await c->stream.async_connect(s_.endpoint,
+                                           asio::redirect_error(asio::use_awaitable, ec));
+        }
         s_.connect_ms.push_back(
             std::chrono::duration<float, std::milli>(Clock::now() - connecting).count());
         if (!ec) {
@@ -908,6 +919,20 @@ Report Run(const Options& options, const std::function<void(const Progress&)>& p
     endpoint = found.begin()->endpoint();
   }
 
+  std::vector<asio::ip::address> sources;
+  if (options.source_addresses > 0) {
+    if (!endpoint.address().is_loopback()) {
+      throw std::invalid_argument("--source-addresses needs a server on a loopback address");
+    }
+    if (options.source_addresses > 65000) {
+      throw std::invalid_argument("--source-addresses takes at most 65000");
+    }
+    for (int i = 0; i < options.source_addresses; ++i) {
+      const unsigned n = static_cast<unsigned>(i) + 256;  // 127.0.1.0 upwards
+      sources.push_back(asio::ip::make_address_v4((127u << 24) | n));
+    }
+  }
+
   int threads = options.threads > 0
                     ? options.threads
                     : static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 4, 1u, 4u));
@@ -929,6 +954,7 @@ Report Run(const Options& options, const std::function<void(const Progress&)>& p
   for (int t = 0; t < threads; ++t) {
     auto s = std::make_unique<Shard>(options, began);
     s->endpoint = endpoint;
+    s->sources = sources;
     s->device_tag = device_tag;
     s->ramp_end = began + seconds(options.ramp_seconds);
     s->deadline = began + seconds(options.duration_seconds);

@@ -35,6 +35,9 @@ struct Options {
   // one); otherwise the players share this many, a request waiting for a free one.
   int connections = 0;
   int threads = 0;  // 0: up to 4, fewer on a small machine
+  // For a server on loopback: players connect from this many addresses (127.0.1.0 upwards,
+  // player i from the (i mod N)-th), as real players come from many; 0: from the system's.
+  int source_addresses = 0;
   std::uint64_t seed = 1;
   // Think times and video waits are multiplied by this: 1 plays at a real player's pace, 0 as
   // fast as the server answers (every rule of the game still kept).

@@ -46,6 +46,12 @@ class Metrics;
 class IdentityProvider;
 class Pictures;
 
+// Several instances may serve one store: what must hold across them (players, tokens, the
+// ledger, remembered answers, daily counters, cash-outs, sessions, the request allowances) is
+// kept in the store, never here. What a Service keeps itself is per process on purpose: its
+// metrics (each instance is scraped on its own), its health probe and whether it is draining;
+// the HTTP layer's connection limits and password-hashing queue likewise guard this process's
+// own descriptors and threads.
 class Service {
  public:
   // Applies the migrations of every feature to `store` and registers every handler.

@@ -119,13 +119,12 @@ struct TablePlan {
   std::vector<std::string> columns;
   std::vector<std::size_t> key;  // indexes into columns, in key order
   std::int64_t rows = 0;         // in the source
+  std::uint64_t digest = 0;      // of the source rows copied
 };
 
-// Reads the source table page by page (by its primary key, or in a stable order of every
-// column when it has none) and inserts the rows into the target, several per statement.
-void CopyTable(Tx& src, Tx& dst, const TablePlan& t,
-               const std::function<void(const CopyProgress&)>& progress) {
-  const std::string list = Join(t.columns, ", ");
+// Reads a table page by page, by its primary key (or, without one, in the order of every
+// column), and hands each page to `use`.
+void ForEachPage(Tx& tx, const TablePlan& t, const std::function<void(std::vector<Row>&)>& use) {
   std::vector<std::string> order_names;
   if (t.key.empty()) {
     order_names = t.columns;
@@ -133,31 +132,16 @@ void CopyTable(Tx& src, Tx& dst, const TablePlan& t,
     for (std::size_t k : t.key) order_names.push_back(t.columns[k]);
   }
   const std::string order = Join(order_names, ", ");
-  const std::string select = "SELECT " + list + " FROM " + t.name;
-  const std::size_t per_insert =
-      std::clamp<std::size_t>(kMaxValuesPerInsert / t.columns.size(), 1, kMaxRowsPerInsert);
-  std::map<std::size_t, std::string> inserts;  // by rows per statement
-  auto insert_text = [&](std::size_t rows) -> const std::string& {
-    auto& text = inserts[rows];
-    if (text.empty()) {
-      std::string one = "(";
-      for (std::size_t c = 0; c < t.columns.size(); ++c) one += c ? ", ?" : "?";
-      one += ")";
-      text = "INSERT INTO " + t.name + " (" + list + ") VALUES ";
-      for (std::size_t r = 0; r < rows; ++r) text += (r ? ", " : "") + one;
-    }
-    return text;
-  };
-
+  const std::string select = "SELECT " + Join(t.columns, ", ") + " FROM " + t.name;
   std::int64_t done = 0;
   std::optional<Row> last;
   for (;;) {
     std::vector<Row> page;
     if (t.key.empty()) {
-      page = src.Query(select + " ORDER BY " + order + " LIMIT ? OFFSET ?",
-                       {Value(kPage), Value(done)});
+      page = tx.Query(select + " ORDER BY " + order + " LIMIT ? OFFSET ?",
+                      {Value(kPage), Value(done)});
     } else if (!last) {
-      page = src.Query(select + " ORDER BY " + order + " LIMIT ?", {Value(kPage)});
+      page = tx.Query(select + " ORDER BY " + order + " LIMIT ?", {Value(kPage)});
     } else {
       std::string marks;
       store::Params params;
@@ -167,24 +151,74 @@ void CopyTable(Tx& src, Tx& dst, const TablePlan& t,
       }
       params.push_back(Value(kPage));
       const bool single = t.key.size() == 1;
-      page = src.Query(select + " WHERE " + (single ? order : "(" + order + ")") + " > " +
-                           (single ? marks : "(" + marks + ")") + " ORDER BY " + order + " LIMIT ?",
-                       params);
+      page = tx.Query(select + " WHERE " + (single ? order : "(" + order + ")") + " > " +
+                          (single ? marks : "(" + marks + ")") + " ORDER BY " + order + " LIMIT ?",
+                      params);
     }
+    const bool full = static_cast<std::int64_t>(page.size()) == kPage;
+    done += static_cast<std::int64_t>(page.size());
+    if (full) last = page.back();
+    use(page);
+    if (!full) break;
+  }
+}
+
+// A digest of a table's rows that does not depend on their order (the stores may sort texts
+// differently): the sum of one hash per row over the texts of its values.
+std::uint64_t RowHash(const Row& row) {
+  std::uint64_t h = 1469598103934665603ull;
+  auto add = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (std::size_t c = 0; c < row.size(); ++c) {
+    if (row.IsNull(c)) {
+      add(1);
+    } else {
+      add(2);
+      for (unsigned char ch : row.Text(c)) add(ch);
+    }
+    add(0xff);
+  }
+  // A final mix, so that sums of similar rows do not cancel out.
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdull;
+  h ^= h >> 33;
+  return h;
+}
+
+// Copies the source table into the target, several rows per statement; returns the digest of
+// the rows copied.
+std::uint64_t CopyTable(Tx& src, Tx& dst, const TablePlan& t,
+                        const std::function<void(const CopyProgress&)>& progress) {
+  const std::size_t per_insert =
+      std::clamp<std::size_t>(kMaxValuesPerInsert / t.columns.size(), 1, kMaxRowsPerInsert);
+  std::map<std::size_t, std::string> inserts;  // by rows per statement
+  auto insert_text = [&](std::size_t rows) -> const std::string& {
+    auto& text = inserts[rows];
+    if (text.empty()) {
+      std::string one = "(";
+      for (std::size_t c = 0; c < t.columns.size(); ++c) one += c ? ", ?" : "?";
+      one += ")";
+      text = "INSERT INTO " + t.name + " (" + Join(t.columns, ", ") + ") VALUES ";
+      for (std::size_t r = 0; r < rows; ++r) text += (r ? ", " : "") + one;
+    }
+    return text;
+  };
+  std::uint64_t digest = 0;
+  std::int64_t done = 0;
+  ForEachPage(src, t, [&](std::vector<Row>& page) {
     for (std::size_t at = 0; at < page.size(); at += per_insert) {
       const std::size_t rows = std::min(per_insert, page.size() - at);
       store::Params values;
       values.reserve(rows * t.columns.size());
       for (std::size_t r = at; r < at + rows; ++r) {
+        digest += RowHash(page[r]);
         for (std::size_t c = 0; c < t.columns.size(); ++c) values.push_back(page[r][c]);
       }
       dst.Exec(insert_text(rows), values);
     }
     done += static_cast<std::int64_t>(page.size());
     if (progress) progress({"copy", t.name, done, t.rows});
-    if (static_cast<std::int64_t>(page.size()) < kPage) break;
-    last = page.back();
-  }
+  });
+  return digest;
 }
 
 // Ids that PostgreSQL hands out from a sequence continue after the copied ones.
@@ -229,6 +263,16 @@ void Verify(Tx& src, Tx& dst, const std::vector<TablePlan>& plan, std::int64_t p
       throw CopyError("table " + t.name + ": " + std::to_string(copied) + " rows in the copy, " +
                       std::to_string(t.rows) + " in the source");
     }
+    std::uint64_t digest = 0;
+    std::int64_t read = 0;
+    ForEachPage(dst, t, [&](std::vector<Row>& page) {
+      for (const Row& row : page) digest += RowHash(row);
+      read += static_cast<std::int64_t>(page.size());
+      if (progress) progress({"verify", t.name, read, t.rows});
+    });
+    if (digest != t.digest) {
+      throw CopyError("table " + t.name + ": the rows in the copy differ from the source's");
+    }
   }
   std::int64_t after = INT64_MIN;
   std::int64_t checked = 0;
@@ -249,7 +293,7 @@ void Verify(Tx& src, Tx& dst, const std::vector<TablePlan>& plan, std::int64_t p
       }
     }
     checked += static_cast<std::int64_t>(b.size());
-    if (progress) progress({"verify", "players", checked, players});
+    if (progress) progress({"balances", "players", checked, players});
     if (static_cast<std::int64_t>(b.size()) < kPlayersPerCheck) break;
     after = b.back().uid;
   }
@@ -342,9 +386,9 @@ CopyReport CopyStore(store::Store& from, store::Store& to,
                           " has other columns in the target than in the source");
         }
       }
-      for (const TablePlan& t : plan) {
+      for (TablePlan& t : plan) {
         if (progress) progress({"copy", t.name, 0, t.rows});
-        CopyTable(src, dst, t, progress);
+        t.digest = CopyTable(src, dst, t, progress);
         if (target_dialect == Dialect::kPostgres) AdvanceSequences(dst, t);
         report.tables.push_back({t.name, t.rows});
       }

@@ -1,8 +1,9 @@
 // Copying a whole store into another one (one machine's SQLite file into PostgreSQL, or into
 // another SQLite file): the target gets its schema through the migrations, then every table's
 // rows exactly as they are (ids, the ledger, balances), all in one transaction on the target.
-// Before that transaction commits, the copy is checked against the source: the row count of
-// every table, and for every player its gold, its ledger rows, their sum and the last balance.
+// Before that transaction commits, the copy is checked against the source: the row count and a
+// digest of the rows of every table, and for every player its gold, its ledger rows, their sum
+// and the last balance.
 // Any failure rolls the whole copy back, so a failed copy leaves the target with the schema
 // and no rows, and the same command can simply run again.
 //

@@ -24,6 +24,7 @@
 #include "game/account/personal_center.h"
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
+#include "game/net/network_communication.h"
 #include "server/admin/admin.h"
 #include "tests/integration/support/game_client.h"
 #include "tests/server/support/harness.h"
@@ -87,10 +88,14 @@ struct AccountGame {
 
   game::CommunicationCenter& c() { return *g.center; }
   std::string T(const std::string& key) { return g.Text(key); }
-  // Runs frames (0.1 s each) while `keepGoing` holds and no message shows.
+  // Runs frames (0.1 s each) while `keepGoing` holds and no message shows, for at most a
+  // minute of real time. Game time stands still while a request is on its way, so that a slow
+  // answer on a loaded machine never runs into the requests' 20-second time-out.
   void RunWhile(const std::function<bool()>& keepGoing) {
-    for (int i = 0; i < 3000 && keepGoing() && !g.reminder->shown(); ++i) {
-      g.eng->Tick(0.1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (keepGoing() && !g.reminder->shown() && std::chrono::steady_clock::now() < deadline) {
+      const bool answering = game::NetworkCommunication::Client(*g.eng).active() > 0;
+      g.eng->Tick(answering ? 0.0 : 0.1);
       std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
   }

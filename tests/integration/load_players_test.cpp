@@ -44,7 +44,8 @@ TEST(LoadPlayers, PlayAgainstTheServerWithoutErrorsOrBrokenRules) {
   o.pace = 0.01;
   o.replay_share = 0.3;  // many repeated uuids
   o.account_share = 0.5;
-  o.connections = 4;  // shared connections: requests wait for a free one
+  o.connections = 4;       // shared connections: requests wait for a free one
+  o.source_addresses = 3;  // from 127.0.1.0, 127.0.1.1 and 127.0.1.2
   o.threads = 2;
   o.seed = 3;
   const load::Report r = load::Run(o);

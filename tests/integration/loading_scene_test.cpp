@@ -15,6 +15,7 @@
 #include "game/core/user_data.h"
 #include "game/net/communication_center.h"
 #include "game/net/net_config.h"
+#include "game/net/network_communication.h"
 #include "game/platform/android_helper.h"
 #include "game/platform/device_bridge.h"
 #include "game/platform/platform_services.h"
@@ -41,10 +42,14 @@ struct Loading {
         "MainScene", [](engine::Engine& e) { e.CreateObject("MainRoot"); }, 4);
     eng->LoadScene(game::kPreloadingSceneName);
   }
-  // Runs frames until the main scene is in, recording each new percentage shown.
+  // Runs frames until the main scene is in, recording each new percentage shown, for at most a
+  // minute of real time. Game time stands still while a request is on its way, so that a slow
+  // answer on a loaded machine never runs into the requests' 20-second time-out.
   void Run() {
-    for (int i = 0; i < 20000 && eng->activeScene() != "MainScene"; ++i) {
-      eng->Tick(1.0 / 60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (eng->activeScene() != "MainScene" && std::chrono::steady_clock::now() < deadline) {
+      const bool answering = game::NetworkCommunication::Client(*eng).active() > 0;
+      eng->Tick(answering ? 0.0 : 1.0 / 60);
       if (engine::GameObject* label = eng->Find("Canvas/LoadingText")) {
         const std::string t = label->GetComponent<engine::Text>()->text();
         if (shown.empty() || shown.back() != t) shown.push_back(t);

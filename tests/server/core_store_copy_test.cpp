@@ -1,4 +1,5 @@
-// Copying a store that a real server filled into an empty one: every row and id arrives, the
+// Copying the SQLite store that a real server filled into an empty one (PostgreSQL when the
+// run has a cluster, else another SQLite file): every row and id arrives, the
 // ledger matches the balances, a server on the copy carries on where the source stopped, a
 // store with rows is never overwritten, and a copy that fails halfway can run again.
 #include <gtest/gtest.h>
@@ -56,14 +57,22 @@ struct Fixture {
   std::unique_ptr<store::Store> Open(const std::string& path) {
     return store::OpenSqliteStore(path, {.full_sync = false});
   }
+  // A new empty target: a PostgreSQL store when the run has a cluster, else a SQLite file.
+  std::string TargetUrl(const std::string& name) {
+    if (auto url = server::testing::PostgresUrlForTest()) return *url;
+    return "sqlite:" + dir + "/" + name + ".sqlite";
+  }
+  std::unique_ptr<store::Store> OpenUrl(const std::string& url) {
+    return store::OpenStore(url, {.full_sync = false});
+  }
 };
 
 TEST(StoreCopy, CopiesEveryRowAndAServerOnTheCopyCarriesOn) {
   Fixture f;
-  const std::string target = f.dir + "/target.sqlite";
+  const std::string target = f.TargetUrl("target");
   {
     auto from = f.Open(f.source);
-    auto to = f.Open(target);
+    auto to = f.OpenUrl(target);
     std::vector<core::CopyProgress> seen;
     const auto report = core::CopyStore(*from, *to, api::AllMigrations(),
                                         [&](const core::CopyProgress& p) { seen.push_back(p); });
@@ -73,7 +82,7 @@ TEST(StoreCopy, CopiesEveryRowAndAServerOnTheCopyCarriesOn) {
     EXPECT_EQ(RowCounts(*from), RowCounts(*to));
     EXPECT_EQ(to->AppliedVersions(), from->AppliedVersions());
     ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().step, "verify");
+    EXPECT_EQ(seen.back().step, "balances");
     EXPECT_EQ(seen.back().done, 5);
     // The ledger row by row, ids included.
     auto ledger = [](store::Store& s) {
@@ -93,7 +102,7 @@ TEST(StoreCopy, CopiesEveryRowAndAServerOnTheCopyCarriesOn) {
 
   // A server on the copy knows the players, their tokens and balances, and its new ids follow
   // the copied ones.
-  TestServer copy({.db_path = target});
+  TestServer copy({.store_url = target});
   std::int64_t highest = 0;
   for (const Player& p : f.players) {
     EXPECT_EQ(copy.Gold(p.uid), f.gold[p.uid]);
@@ -111,10 +120,10 @@ TEST(StoreCopy, RefusesATargetWithRowsAndCanRunAgainAfterAFailure) {
   const auto before = RowCounts(*from);
 
   // A target a server has started on holds rows (its secret, at least): refused, untouched.
-  const std::string used = f.dir + "/used.sqlite";
-  { TestServer other({.db_path = used}); }
+  const std::string used = f.TargetUrl("used");
+  { TestServer other({.store_url = used}); }
   {
-    auto to = f.Open(used);
+    auto to = f.OpenUrl(used);
     const auto untouched = RowCounts(*to);
     try {
       core::CopyStore(*from, *to, api::AllMigrations());
@@ -126,8 +135,7 @@ TEST(StoreCopy, RefusesATargetWithRowsAndCanRunAgainAfterAFailure) {
   }
 
   // A copy that fails halfway (here: in the ledger) leaves no rows, and runs again.
-  const std::string target = f.dir + "/target.sqlite";
-  auto to = f.Open(target);
+  auto to = f.OpenUrl(f.TargetUrl("target"));
   EXPECT_THROW(core::CopyStore(*from, *to, api::AllMigrations(),
                                [](const core::CopyProgress& p) {
                                  if (p.table == "ledger" && p.done > 0) {
@@ -145,6 +153,58 @@ TEST(StoreCopy, RefusesATargetWithRowsAndCanRunAgainAfterAFailure) {
   EXPECT_THROW(core::CopyStore(*from, *to, api::AllMigrations()), core::CopyError);
 }
 
+// A target store that changes one text of the ledger on its way in, as a faulty driver might.
+class AlteringStore final : public store::Store {
+ public:
+  explicit AlteringStore(std::unique_ptr<store::Store> inner) : inner_(std::move(inner)) {}
+  void Transact(const std::function<void(store::Tx&)>& work) override {
+    inner_->Transact([&](store::Tx& tx) {
+      Altering altering(tx);
+      work(altering);
+    });
+  }
+  void Migrate(const std::vector<store::Migration>& m) override { inner_->Migrate(m); }
+  std::vector<int> AppliedVersions() override { return inner_->AppliedVersions(); }
+  bool Healthy(std::string* error) override { return inner_->Healthy(error); }
+  std::string_view Kind() const override { return inner_->Kind(); }
+  store::Store& inner() { return *inner_; }
+
+ private:
+  struct Altering final : store::Tx {
+    explicit Altering(store::Tx& tx) : tx(tx) {}
+    std::int64_t Exec(std::string_view sql, const store::Params& params) override {
+      store::Params changed = params;
+      if (sql.starts_with("INSERT INTO ledger")) {
+        for (auto& v : changed) {
+          if (v == store::Value(std::string("level_up"))) {
+            v = std::string("level_uq");
+            break;
+          }
+        }
+      }
+      return tx.Exec(sql, changed);
+    }
+    std::vector<store::Row> Query(std::string_view sql, const store::Params& params) override {
+      return tx.Query(sql, params);
+    }
+    store::Tx& tx;
+  };
+  std::unique_ptr<store::Store> inner_;
+};
+
+TEST(StoreCopy, ARowThatArrivesChangedFailsTheCopyAndLeavesNothing) {
+  Fixture f;
+  auto from = f.Open(f.source);
+  AlteringStore to(f.OpenUrl(f.TargetUrl("target")));
+  try {
+    core::CopyStore(*from, to, api::AllMigrations());
+    ADD_FAILURE() << "a changed row went unnoticed";
+  } catch (const core::CopyError& e) {
+    EXPECT_NE(std::string(e.what()).find("ledger"), std::string::npos) << e.what();
+  }
+  for (const auto& [table, rows] : RowCounts(to.inner())) EXPECT_EQ(rows, 0) << table;
+}
+
 TEST(StoreCopy, ABalanceThatDisagreesWithItsLedgerInTheSourceIsReported) {
   Fixture f;
   auto from = f.Open(f.source);
@@ -152,7 +212,7 @@ TEST(StoreCopy, ABalanceThatDisagreesWithItsLedgerInTheSourceIsReported) {
   // Written behind the ledger's back, as a faulty tool might have done.
   from->Transact(
       [&](store::Tx& tx) { tx.Exec("UPDATE players SET gold = gold + 5 WHERE uid = ?", {uid}); });
-  auto to = f.Open(f.dir + "/target.sqlite");
+  auto to = f.OpenUrl(f.TargetUrl("target"));
   const auto report = core::CopyStore(*from, *to, api::AllMigrations());
   EXPECT_EQ(report.unbalanced_count, 1);
   EXPECT_EQ(report.unbalanced_players, std::vector<std::int64_t>{uid});

@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
       "second, latency percentiles per request kind, the answers' codes and every answer that\n"
       "broke a rule (a balance below zero, a balance that differs from the gold the answers paid,\n"
       "a repeated uuid answered differently or paid twice).\n\n"
-      "All players come from one address: give the server room for that in its configuration\n"
+      "The players come from one address (or a few, --source-addresses): give the server room\n"
+      "for that in its configuration\n"
       "([server] max_connections_per_address; [security] address_rate_limit_per_minute and\n"
       "_burst, and rate_limit_per_minute and _burst when --pace is well below 1; [identity]\n"
       "registrations_per_hour for the players that sign in with an account).\n\n"
@@ -62,7 +63,9 @@ int main(int argc, char** argv) {
   app.add_option("--account-share", o.account_share,
                  "share of players that sign in with an account (cash-outs need one)")
       ->capture_default_str();
-  app.add_option("--device-prefix", o.device_prefix, "start of the players' device ids");
+  app.add_option("--device-prefix", o.device_prefix,
+                 "a text that with the seed names the players' devices; without it every run "
+                 "plays new players");
   app.add_option("--aes-key", o.aes_key, "the protocol's AES key (16 bytes)");
   app.add_option("--json", json_file, "also write the report as JSON to this file");
   app.add_flag("--quiet", quiet, "no progress lines");

@@ -317,7 +317,10 @@ int main(int argc, char** argv) {
       }
     }
     auto timing = std::make_shared<server::console::StoreTiming>();
-    auto store = server::console::TimedStore(server::store::OpenStore(url, sqlite), timing);
+    server::store::PostgresOptions postgres;
+    postgres.pool_size = static_cast<std::size_t>(config.server.store_pool_size);
+    auto store =
+        server::console::TimedStore(server::store::OpenStore(url, sqlite, postgres), timing);
     server::core::Service service(config, std::move(store),
                                   std::make_shared<server::core::SystemClock>(),
                                   std::random_device{}());

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <map>
 #include <optional>
+#include <sstream>
 
 #include "server/api/account_review.h"
 #include "server/console/console_store.h"
@@ -89,6 +90,19 @@ void Audit(store::Tx& tx, std::int64_t now, const std::string& who, std::string 
   console::WriteAudit(tx, e);
 }
 
+// Runs `work` in one transaction, writing to a text of its own, and passes that text on to
+// `out` once the transaction has committed: a store may run the work more than once.
+template <typename F>
+void PrintTransact(store::Store& store, std::ostream& out, F&& work) {
+  std::string text;
+  store.Transact([&](store::Tx& tx) {
+    std::ostringstream o;
+    work(tx, o);
+    text = o.str();
+  });
+  out << text;
+}
+
 int Usage(std::ostream& err, const std::string& problem) {
   err << problem << "\n\n" << AdminUsage();
   return 2;
@@ -142,13 +156,10 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     auto uid = arg(1);
     if (!uid) return Usage(err, "player needs a UID");
     int status = 0;
-    store.Transact([&](store::Tx& tx) {
+    PrintTransact(store, out, [&](store::Tx& tx, std::ostream& out) {
       auto p = core::Players(tx).Find(*uid);
-      if (!p) {
-        err << "no player " << *uid << "\n";
-        status = 1;
-        return;
-      }
+      status = p ? 0 : 1;
+      if (!p) return;
       out << "player " << p->uid << (p->banned ? "  BANNED: " + p->ban_reason : "") << "\n"
           << "  created      " << Time(p->created_at) << "\n"
           << "  account      " << (p->tp_id.empty() ? "-" : p->tp_id + " (" + p->tp_name + ")")
@@ -171,6 +182,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
         PrintCashout(out, r);
       }
     });
+    if (status != 0) err << "no player " << *uid << "\n";
     return status;
   }
 
@@ -246,7 +258,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
       if (!player) return Usage(err, "--player needs a UID");
     }
     std::size_t shown = 0;
-    store.Transact([&](store::Tx& tx) {
+    PrintTransact(store, out, [&](store::Tx& tx, std::ostream& out) {
+      shown = 0;
       auto list =
           player ? api::PlayerCashouts(tx, *player, 1000) : api::ListCashouts(tx, status, 1000);
       for (const auto& r : list) {
@@ -289,7 +302,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
   if (command == "operator") {
     const std::string sub = w.positional.size() > 1 ? w.positional[1] : "";
     if (sub == "list") {
-      store.Transact([&](store::Tx& tx) {
+      PrintTransact(store, out, [&](store::Tx& tx, std::ostream& out) {
         for (const auto& op : console::ListOperators(tx)) {
           out << op.name << "  " << console::RoleName(op.role) << "  added " << Time(op.created_at)
               << "\n";
@@ -338,7 +351,8 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     }
     const std::string who = w.options.count("who") ? w.options["who"] : "";
     std::size_t shown = 0;
-    store.Transact([&](store::Tx& tx) {
+    PrintTransact(store, out, [&](store::Tx& tx, std::ostream& out) {
+      shown = 0;
       for (const auto& e : console::ListAudit(tx, limit, 0, who)) {
         out << Time(e.time) << "  " << e.who << " (" << e.source << ")  " << e.action << "  "
             << e.target;

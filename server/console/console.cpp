@@ -468,6 +468,11 @@ struct Console::Impl {
     std::vector<std::string> platforms;
     std::map<std::int64_t, bool> has_code;
     store().Transact([&](store::Tx& tx) {
+      // The work may run again (a store that retries on a conflict): it starts from nothing.
+      list.clear();
+      risks.clear();
+      platforms.clear();
+      has_code.clear();
       auto all =
           player ? api::PlayerCashouts(tx, *player, 1000) : api::ListCashouts(tx, status, 500);
       if (player) std::reverse(all.begin(), all.end());  // oldest first
@@ -623,6 +628,7 @@ struct Console::Impl {
     std::vector<core::Player> found;
     if (!q.empty()) {
       store().Transact([&](store::Tx& tx) {
+        found.clear();
         core::Players players(tx);
         std::vector<std::int64_t> uids;
         if (auto n = Number(q)) uids.push_back(*n);

@@ -126,6 +126,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     TableReader r(*t, "store");
     r.Text("url", s.store_url);
     r.Bool("full_sync", s.store_full_sync);
+    r.Int("pool_size", s.store_pool_size, 0, 1000);
     r.Int("prune_guests_after_days", s.prune_guests_after_days, 0, 100000);
     r.Finish();
   }
@@ -353,11 +354,15 @@ std::string DefaultConfigToml() {
     << "# [\"https://play.example.com\"]. Every other origin gets no cross-origin answers.\n"
     << "allowed_origins = []\n\n"
     << "[store]\n"
-    << "# sqlite:PATH (--store overrides it); empty means " << DefaultStoreUrl() << "\n"
+    << "# sqlite:PATH or postgresql://USER@HOST:PORT/DB (--store overrides it); empty means\n"
+    << "# " << DefaultStoreUrl() << "\n"
     << "url = \"\"\n"
     << "# true: every acknowledged change survives a power cut (slower); false: it survives a\n"
     << "# killed process.\n"
     << "full_sync = " << (s.store_full_sync ? "true" : "false") << "\n"
+    << "# PostgreSQL: the connections this instance keeps at most (0: twice the cores, 8 to\n"
+    << "# 64); mind the database's max_connections across all instances.\n"
+    << "pool_size = " << s.store_pool_size << "\n"
     << "# Guests that never played (no account, no gold or ledger row, no level-up, no\n"
     << "# invitation or cash-out, not banned) are removed once none of their devices has been\n"
     << "# seen for this many days; 0 keeps them forever.\n"

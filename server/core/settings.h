@@ -58,8 +58,11 @@ struct ServerSettings {
   std::vector<std::string> allowed_origins;
 
   // [store]
-  std::string store_url;  // "sqlite:PATH"; empty: the default file in the user's data directory
+  // "sqlite:PATH" or "postgresql://..."; empty: the default file in the user's data directory
+  std::string store_url;
   bool store_full_sync = true;
+  // PostgreSQL: connections each instance keeps at most; 0: twice the cores, 8 to 64.
+  int store_pool_size = 0;
   // Guests that never played (see server/core/pruning.h) are removed once none of their
   // devices has been seen for this many days; 0 keeps them forever.
   int prune_guests_after_days = 30;

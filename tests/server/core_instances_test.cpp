@@ -2,10 +2,16 @@
 // (a claim answered once, daily limits, request allowances), an instance restarting under
 // load loses no acknowledged request, and /healthz tells a balancer when the store is gone.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <filesystem>
 #include <latch>
 #include <mutex>
 #include <thread>
@@ -226,6 +232,144 @@ TEST(Instances, HealthzFailsWhenTheStoreFailsOrHangsAndWhileStopping) {
   auto stopping = healthz();
   EXPECT_EQ(stopping.status, 503);
   EXPECT_NE(stopping.body.find("stopping"), std::string::npos);
+}
+
+// A unix-socket relay in front of the test cluster's socket, which the test can make drop every
+// connection (the store is unreachable) or stop passing bytes (the store hangs).
+class StoreRelay {
+ public:
+  enum class Mode { kPass, kHang, kDown };
+
+  // `target` is the cluster's socket; the relay listens on DIR/.s.PGSQL.5432, so that a URL
+  // with host=DIR reaches the cluster through it.
+  StoreRelay(std::string target, const std::string& dir) : target_(std::move(target)) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address = Address(dir + "/.s.PGSQL.5432");
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) ||
+        ::listen(listener_, 64)) {
+      throw std::runtime_error("the relay cannot listen in " + dir);
+    }
+    acceptor_ = std::thread([this] { Accept(); });
+  }
+  ~StoreRelay() {
+    mode_ = Mode::kDown;
+    stop_ = true;
+    ::shutdown(listener_, SHUT_RDWR);
+    acceptor_.join();
+    ::close(listener_);
+    for (auto& t : pumps_) t.join();
+  }
+  void Set(Mode mode) { mode_ = mode; }
+
+ private:
+  static sockaddr_un Address(const std::string& path) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::snprintf(a.sun_path, sizeof a.sun_path, "%s", path.c_str());
+    return a;
+  }
+  void Accept() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (client < 0) continue;
+      if (mode_ == Mode::kDown) {
+        ::close(client);
+        continue;
+      }
+      const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+      sockaddr_un address = Address(target_);
+      if (::connect(server, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(server);
+        ::close(client);
+        continue;
+      }
+      pumps_.emplace_back([this, client, server] { Pump(client, server); });
+    }
+  }
+  // Passes bytes both ways until either side closes or the relay goes down.
+  void Pump(int a, int b) {
+    char buffer[65536];
+    while (mode_ != Mode::kDown) {
+      if (mode_ == Mode::kHang) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        continue;
+      }
+      pollfd p[2] = {{a, POLLIN, 0}, {b, POLLIN, 0}};
+      if (::poll(p, 2, 20) <= 0) continue;
+      bool closed = false;
+      for (int i = 0; i < 2 && !closed; ++i) {
+        if (!(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+        const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+        if (n <= 0) {
+          closed = true;
+          break;
+        }
+        for (ssize_t sent = 0; sent < n;) {
+          const ssize_t w = ::write(p[1 - i].fd, buffer + sent, static_cast<std::size_t>(n - sent));
+          if (w <= 0) {
+            closed = true;
+            break;
+          }
+          sent += w;
+        }
+      }
+      if (closed) break;
+    }
+    ::close(a);
+    ::close(b);
+  }
+
+  std::string target_;
+  int listener_ = -1;
+  std::atomic<Mode> mode_{Mode::kPass};
+  std::atomic<bool> stop_{false};
+  std::thread acceptor_;
+  std::vector<std::thread> pumps_;  // only the acceptor thread adds to it
+};
+
+TEST(Instances, HealthzFailsWhileThePostgresqlStoreIsUnreachableOrHangs) {
+  auto url = server::testing::PostgresUrlForTest();
+  if (!url) GTEST_SKIP() << "no PostgreSQL cluster configured";
+  // The cluster's socket folder is the URL's host=; the store is opened through the relay.
+  const auto host = url->find("host=");
+  ASSERT_NE(host, std::string::npos) << *url;
+  const auto end = url->find('&', host);
+  const std::string cluster = url->substr(host + 5, end - host - 5);
+  const std::string dir = server::testing::NewTempDir();
+  StoreRelay relay(cluster + "/.s.PGSQL.5432", dir);
+  const std::string relayed = url->substr(0, host + 5) + dir + url->substr(end);
+
+  core::Config config;
+  config.server.log_level = "off";
+  config.server.health_timeout_ms = 200;
+  core::Service service(config, store::OpenStore(relayed), std::make_shared<core::ManualClock>(),
+                        1);
+  auto healthz = [&] { return service.Handle({.method = "GET", .target = "/healthz"}); };
+  auto until_healthy = [&] {
+    int status = 0;
+    for (int i = 0; i < 100 && status != 200; ++i) status = healthz().status;
+    return status;
+  };
+  EXPECT_EQ(healthz().status, 200);
+
+  relay.Set(StoreRelay::Mode::kDown);
+  const auto down = healthz();
+  EXPECT_EQ(down.status, 503);
+  EXPECT_TRUE(down.body.starts_with("store unavailable: ")) << down.body;
+  EXPECT_GT(down.body.size(), std::string("store unavailable: \n").size()) << down.body;
+  relay.Set(StoreRelay::Mode::kPass);
+  EXPECT_EQ(until_healthy(), 200);
+
+  relay.Set(StoreRelay::Mode::kHang);
+  const auto hung = healthz();
+  EXPECT_EQ(hung.status, 503);
+  EXPECT_NE(hung.body.find("no answer within 200 ms"), std::string::npos) << hung.body;
+  relay.Set(StoreRelay::Mode::kPass);
+  EXPECT_EQ(until_healthy(), 200);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

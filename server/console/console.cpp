@@ -340,20 +340,17 @@ struct Console::Impl {
   std::optional<Session> FindSession(store::Tx& tx, const std::string& token, std::int64_t now) {
     if (token.empty() || token.size() > 128) return std::nullopt;
     const std::string hash = core::Sha256Hex(token);
-    auto row = tx.QueryOne(
-        "SELECT operator, csrf, created_at, last_seen FROM console_sessions WHERE token_hash = ?",
-        {hash});
+    auto row = FindSessionRecord(tx, hash);
     if (!row) return std::nullopt;
-    if (now - row->Int(3) > options.idle_seconds || now - row->Int(2) > options.session_seconds) {
-      tx.Exec("DELETE FROM console_sessions WHERE token_hash = ?", {hash});
+    if (now - row->last_seen > options.idle_seconds ||
+        now - row->created_at > options.session_seconds) {
+      CloseSession(tx, hash);
       return std::nullopt;
     }
-    auto op = FindOperator(tx, row->Text(0));
+    auto op = FindOperator(tx, row->op);
     if (!op) return std::nullopt;
-    if (now != row->Int(3)) {
-      tx.Exec("UPDATE console_sessions SET last_seen = ? WHERE token_hash = ?", {now, hash});
-    }
-    return Session{std::move(*op), row->Text(1)};
+    if (now != row->last_seen) TouchSession(tx, hash, now);
+    return Session{std::move(*op), row->csrf};
   }
 
   core::Reply SignInPage(Req& r, int status, std::string_view problem) {
@@ -391,14 +388,8 @@ struct Console::Impl {
     std::optional<Operator> op;
     bool locked = false;
     store().Transact([&](store::Tx& tx) {
-      const std::int64_t by_name =
-          tx.QueryOne("SELECT COUNT(*) FROM console_failures WHERE name = ? AND time > ?",
-                      {name, since})
-              ->Int(0);
-      const std::int64_t by_address =
-          tx.QueryOne("SELECT COUNT(*) FROM console_failures WHERE address = ? AND time > ?",
-                      {r.in.peer, since})
-              ->Int(0);
+      const std::int64_t by_name = FailuresOfName(tx, name, since);
+      const std::int64_t by_address = FailuresFromAddress(tx, r.in.peer, since);
       locked = by_name >= options.max_failures || by_address >= options.max_address_failures;
       if (!locked && IsOperatorName(name)) op = FindOperator(tx, name);
     });
@@ -415,8 +406,7 @@ struct Console::Impl {
     const bool good = op && core::ConstantTimeEquals(hash, op->hash);
     if (!good) {
       store().Transact([&](store::Tx& tx) {
-        tx.Exec("INSERT INTO console_failures (name, address, time) VALUES (?, ?, ?)",
-                {name.substr(0, 64), r.in.peer, r.now});
+        RecordFailure(tx, name.substr(0, 64), r.in.peer, r.now);
         Audit(tx, r, "sign-in failed", "operator " + name.substr(0, 64), "", "wrong password");
       });
       return SignInPage(r, 401, r.T("bad_signin"));
@@ -424,12 +414,8 @@ struct Console::Impl {
     const std::string token = core::RandomHex(32);
     const std::string csrf = core::RandomHex(16);
     store().Transact([&](store::Tx& tx) {
-      tx.Exec(
-          "INSERT INTO console_sessions (token_hash, operator, csrf, created_at, last_seen) "
-          "VALUES (?, ?, ?, ?, ?)",
-          {core::Sha256Hex(token), op->name, csrf, r.now, r.now});
-      tx.Exec("DELETE FROM console_failures WHERE name = ?", {op->name});
-      tx.Exec("DELETE FROM console_sessions WHERE last_seen < ?", {r.now - options.idle_seconds});
+      OpenSession(tx, core::Sha256Hex(token), op->name, csrf, r.now, r.now - options.idle_seconds);
+      ClearFailures(tx, op->name);
       r.session = Session{*op, csrf};
       Audit(tx, r, "sign-in", "operator " + op->name, "", "from " + r.in.peer);
     });
@@ -444,7 +430,7 @@ struct Console::Impl {
   core::Reply SignOut(Req& r) {
     const std::string token = r.cookies[std::string(kSessionCookie)];
     store().Transact([&](store::Tx& tx) {
-      tx.Exec("DELETE FROM console_sessions WHERE token_hash = ?", {core::Sha256Hex(token)});
+      CloseSession(tx, core::Sha256Hex(token));
       Audit(tx, r, "sign-out", "operator " + r.session->op.name, "", "");
     });
     core::Reply reply = Redirect(r, "/signin");
@@ -476,17 +462,13 @@ struct Console::Impl {
       auto all =
           player ? api::PlayerCashouts(tx, *player, 1000) : api::ListCashouts(tx, status, 500);
       if (player) std::reverse(all.begin(), all.end());  // oldest first
-      for (const auto& row : tx.Query("SELECT DISTINCT platform_name FROM cashout_requests "
-                                      "ORDER BY platform_name")) {
-        platforms.push_back(row.Text(0));
-      }
+      platforms = core::CashoutPlatformNames(tx);
       for (auto& c : all) {
         if (status && c.status != *status) continue;
         if (!platform.empty() && c.platform_name != platform) continue;
         risks.push_back(core::CashoutRisk(tx, c.id));
         if (!has_code.count(c.uid)) {
-          has_code[c.uid] =
-              tx.QueryOne("SELECT 1 FROM payment_codes WHERE uid = ?", {c.uid}).has_value();
+          has_code[c.uid] = core::PaymentCodeNameOf(tx, c.uid).has_value();
         }
         list.push_back(std::move(c));
         if (list.size() >= 200) break;
@@ -605,11 +587,7 @@ struct Console::Impl {
     const auto uid = Number(uid_text);
     std::optional<std::string> name;
     if (uid) {
-      store().Transact([&](store::Tx& tx) {
-        if (auto row = tx.QueryOne("SELECT name FROM payment_codes WHERE uid = ?", {*uid})) {
-          name = row->Text(0);
-        }
-      });
+      store().Transact([&](store::Tx& tx) { name = core::PaymentCodeNameOf(tx, *uid); });
     }
     std::optional<api::StoredPicture> picture;
     if (name) picture = api::FindPaymentCode(store(), *name);
@@ -634,13 +612,7 @@ struct Console::Impl {
         if (auto n = Number(q)) uids.push_back(*n);
         if (auto d = players.FindByDevice(q)) uids.push_back(*d);
         if (auto a = players.FindByAccount(q)) uids.push_back(*a);
-        for (const auto& row :
-             tx.Query("SELECT p.uid FROM players p WHERE p.tp_name = ? UNION "
-                      "SELECT p.uid FROM players p JOIN idp_accounts a ON a.public_id = p.tp_id "
-                      "WHERE a.name = ? LIMIT 50",
-                      {q, q})) {
-          uids.push_back(row.Int(0));
-        }
+        for (std::int64_t uid : players.FindByName(q, 50)) uids.push_back(uid);
         std::sort(uids.begin(), uids.end());
         uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
         for (auto uid : uids) {
@@ -679,17 +651,14 @@ struct Console::Impl {
     std::optional<core::Player> p;
     std::vector<core::LedgerEntry> ledger;
     std::vector<api::CashoutRequest> cashouts;
-    std::vector<store::Row> devices;
+    std::vector<core::Players::Device> devices;
     if (uid) {
       store().Transact([&](store::Tx& tx) {
         p = core::Players(tx).Find(*uid);
         if (!p) return;
         ledger = core::Ledger(tx, r.now).History(*uid, kPerPage + 1, page * kPerPage);
         cashouts = api::PlayerCashouts(tx, *uid, 50);
-        devices = tx.Query(
-            "SELECT device_id, first_seen, last_seen FROM devices WHERE uid = ? "
-            "ORDER BY last_seen DESC LIMIT 50",
-            {*uid});
+        devices = core::Players(tx).Devices(*uid, 50);
       });
     }
     if (!p) return Html(r, 404, Page(r, r.T("no_player"), ""));
@@ -726,8 +695,8 @@ struct Console::Impl {
       << "</th><th>" << Esc(r.T("first_seen")) << "</th><th>" << Esc(r.T("last_seen"))
       << "</th></tr></thead><tbody>";
     for (const auto& d : devices) {
-      o << "<tr><td><code>" << Esc(d.Text(0)) << "</code></td><td>" << Time(d.Int(1)) << "</td><td>"
-        << Time(d.Int(2)) << "</td></tr>";
+      o << "<tr><td><code>" << Esc(d.device_id) << "</code></td><td>" << Time(d.first_seen)
+        << "</td><td>" << Time(d.last_seen) << "</td></tr>";
     }
     o << "</tbody></table>";
     // Cash-outs.
@@ -799,7 +768,7 @@ struct Console::Impl {
       } else {
         players.SetBanned(*uid, action == "ban", action == "ban" ? reason : "");
         // A banned player's devices must start again; their tokens stop working at once.
-        if (action == "ban") tx.Exec("DELETE FROM tokens WHERE uid = ?", {*uid});
+        if (action == "ban") core::RevokeAccessTokens(tx, *uid);
         detail = action == "ban" ? "banned" : "unbanned";
       }
       Audit(tx, r, std::string(action), "player " + std::to_string(*uid), reason, detail);

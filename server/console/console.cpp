@@ -167,6 +167,16 @@ Fields ParseFields(std::string_view text) {
   return f;
 }
 
+// Whether every name and value is text the store can keep: UTF-8 without zero bytes.
+bool PlainTexts(const Fields& f) {
+  for (const auto& [k, v] : f.fields) {
+    for (const std::string* t : {&k, &v}) {
+      if (t->find('\0') != std::string::npos || !protocol::IsValidUtf8(*t)) return false;
+    }
+  }
+  return true;
+}
+
 std::map<std::string, std::string> Cookies(const core::IncomingRequest& request) {
   std::map<std::string, std::string> out;
   for (const auto& [name, value] : request.headers) {
@@ -906,6 +916,11 @@ struct Console::Impl {
     }
     const bool post = in.method == "POST";
     if (post) r.form = ParseFields(in.body);
+    // What an operator types is stored or searched for as text: bytes that are no text get a
+    // clear refusal, not a store error.
+    if (!PlainTexts(r.query) || !PlainTexts(r.form)) {
+      return Html(r, 400, Page(r, r.T("bad_text"), "<p>" + Esc(r.T("bad_text")) + "</p>"));
+    }
 
     if (r.path == "/signin") return post ? SignIn(r) : SignInPage(r, 200, "");
 

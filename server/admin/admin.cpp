@@ -201,7 +201,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
       players.SetBanned(*uid, command == "ban", reason);
       if (command == "ban") {
         // Its devices must start again; their tokens stop working at once.
-        tx.Exec("DELETE FROM tokens WHERE uid = ?", {*uid});
+        core::RevokeAccessTokens(tx, *uid);
       }
       Audit(tx, now, reviewer, command, "player " + std::to_string(*uid), reason,
             command == "ban" ? "banned" : "unbanned");

@@ -37,19 +37,13 @@ class TimedStoreImpl final : public store::Store {
   TimedStoreImpl(std::unique_ptr<store::Store> inner, std::shared_ptr<StoreTiming> timing)
       : inner_(std::move(inner)), timing_(std::move(timing)) {}
   void Transact(const std::function<void(store::Tx&)>& work) override {
-    const auto start = std::chrono::steady_clock::now();
-    struct Count {
-      StoreTiming& t;
-      std::chrono::steady_clock::time_point start;
-      ~Count() {
-        t.transactions += 1;
-        t.microseconds +=
-            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                           std::chrono::steady_clock::now() - start)
-                                           .count());
-      }
-    } count{*timing_, start};
+    const Count count{*timing_, std::chrono::steady_clock::now()};
     inner_->Transact(work);
+  }
+  // Reads keep the inner store's read path (its read connections, outside the write queue).
+  void Read(const std::function<void(store::Tx&)>& work) override {
+    const Count count{*timing_, std::chrono::steady_clock::now()};
+    inner_->Read(work);
   }
   void Migrate(const std::vector<store::Migration>& m) override { inner_->Migrate(m); }
   std::vector<int> AppliedVersions() override { return inner_->AppliedVersions(); }
@@ -57,6 +51,19 @@ class TimedStoreImpl final : public store::Store {
   std::string_view Kind() const override { return inner_->Kind(); }
 
  private:
+  // Adds the time of one transaction when it ends, however it ends.
+  struct Count {
+    StoreTiming& t;
+    std::chrono::steady_clock::time_point start;
+    ~Count() {
+      t.transactions += 1;
+      t.microseconds +=
+          static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+    }
+  };
+
   std::unique_ptr<store::Store> inner_;
   std::shared_ptr<StoreTiming> timing_;
 };
@@ -165,6 +172,16 @@ Fields ParseFields(std::string_view text) {
   Fields f;
   if (auto decoded = protocol::DecodeForm(text)) f.fields = std::move(*decoded);
   return f;
+}
+
+// Whether every name and value is text the store can keep: UTF-8 without zero bytes.
+bool PlainTexts(const Fields& f) {
+  for (const auto& [k, v] : f.fields) {
+    for (const std::string* t : {&k, &v}) {
+      if (t->find('\0') != std::string::npos || !protocol::IsValidUtf8(*t)) return false;
+    }
+  }
+  return true;
 }
 
 std::map<std::string, std::string> Cookies(const core::IncomingRequest& request) {
@@ -340,20 +357,17 @@ struct Console::Impl {
   std::optional<Session> FindSession(store::Tx& tx, const std::string& token, std::int64_t now) {
     if (token.empty() || token.size() > 128) return std::nullopt;
     const std::string hash = core::Sha256Hex(token);
-    auto row = tx.QueryOne(
-        "SELECT operator, csrf, created_at, last_seen FROM console_sessions WHERE token_hash = ?",
-        {hash});
+    auto row = FindSessionRecord(tx, hash);
     if (!row) return std::nullopt;
-    if (now - row->Int(3) > options.idle_seconds || now - row->Int(2) > options.session_seconds) {
-      tx.Exec("DELETE FROM console_sessions WHERE token_hash = ?", {hash});
+    if (now - row->last_seen > options.idle_seconds ||
+        now - row->created_at > options.session_seconds) {
+      CloseSession(tx, hash);
       return std::nullopt;
     }
-    auto op = FindOperator(tx, row->Text(0));
+    auto op = FindOperator(tx, row->op);
     if (!op) return std::nullopt;
-    if (now != row->Int(3)) {
-      tx.Exec("UPDATE console_sessions SET last_seen = ? WHERE token_hash = ?", {now, hash});
-    }
-    return Session{std::move(*op), row->Text(1)};
+    if (now != row->last_seen) TouchSession(tx, hash, now);
+    return Session{std::move(*op), row->csrf};
   }
 
   core::Reply SignInPage(Req& r, int status, std::string_view problem) {
@@ -391,14 +405,8 @@ struct Console::Impl {
     std::optional<Operator> op;
     bool locked = false;
     store().Transact([&](store::Tx& tx) {
-      const std::int64_t by_name =
-          tx.QueryOne("SELECT COUNT(*) FROM console_failures WHERE name = ? AND time > ?",
-                      {name, since})
-              ->Int(0);
-      const std::int64_t by_address =
-          tx.QueryOne("SELECT COUNT(*) FROM console_failures WHERE address = ? AND time > ?",
-                      {r.in.peer, since})
-              ->Int(0);
+      const std::int64_t by_name = FailuresOfName(tx, name, since);
+      const std::int64_t by_address = FailuresFromAddress(tx, r.in.peer, since);
       locked = by_name >= options.max_failures || by_address >= options.max_address_failures;
       if (!locked && IsOperatorName(name)) op = FindOperator(tx, name);
     });
@@ -415,8 +423,7 @@ struct Console::Impl {
     const bool good = op && core::ConstantTimeEquals(hash, op->hash);
     if (!good) {
       store().Transact([&](store::Tx& tx) {
-        tx.Exec("INSERT INTO console_failures (name, address, time) VALUES (?, ?, ?)",
-                {name.substr(0, 64), r.in.peer, r.now});
+        RecordFailure(tx, name.substr(0, 64), r.in.peer, r.now);
         Audit(tx, r, "sign-in failed", "operator " + name.substr(0, 64), "", "wrong password");
       });
       return SignInPage(r, 401, r.T("bad_signin"));
@@ -424,12 +431,8 @@ struct Console::Impl {
     const std::string token = core::RandomHex(32);
     const std::string csrf = core::RandomHex(16);
     store().Transact([&](store::Tx& tx) {
-      tx.Exec(
-          "INSERT INTO console_sessions (token_hash, operator, csrf, created_at, last_seen) "
-          "VALUES (?, ?, ?, ?, ?)",
-          {core::Sha256Hex(token), op->name, csrf, r.now, r.now});
-      tx.Exec("DELETE FROM console_failures WHERE name = ?", {op->name});
-      tx.Exec("DELETE FROM console_sessions WHERE last_seen < ?", {r.now - options.idle_seconds});
+      OpenSession(tx, core::Sha256Hex(token), op->name, csrf, r.now, r.now - options.idle_seconds);
+      ClearFailures(tx, op->name);
       r.session = Session{*op, csrf};
       Audit(tx, r, "sign-in", "operator " + op->name, "", "from " + r.in.peer);
     });
@@ -444,7 +447,7 @@ struct Console::Impl {
   core::Reply SignOut(Req& r) {
     const std::string token = r.cookies[std::string(kSessionCookie)];
     store().Transact([&](store::Tx& tx) {
-      tx.Exec("DELETE FROM console_sessions WHERE token_hash = ?", {core::Sha256Hex(token)});
+      CloseSession(tx, core::Sha256Hex(token));
       Audit(tx, r, "sign-out", "operator " + r.session->op.name, "", "");
     });
     core::Reply reply = Redirect(r, "/signin");
@@ -476,17 +479,13 @@ struct Console::Impl {
       auto all =
           player ? api::PlayerCashouts(tx, *player, 1000) : api::ListCashouts(tx, status, 500);
       if (player) std::reverse(all.begin(), all.end());  // oldest first
-      for (const auto& row : tx.Query("SELECT DISTINCT platform_name FROM cashout_requests "
-                                      "ORDER BY platform_name")) {
-        platforms.push_back(row.Text(0));
-      }
+      platforms = core::CashoutPlatformNames(tx);
       for (auto& c : all) {
         if (status && c.status != *status) continue;
         if (!platform.empty() && c.platform_name != platform) continue;
         risks.push_back(core::CashoutRisk(tx, c.id));
         if (!has_code.count(c.uid)) {
-          has_code[c.uid] =
-              tx.QueryOne("SELECT 1 FROM payment_codes WHERE uid = ?", {c.uid}).has_value();
+          has_code[c.uid] = core::PaymentCodeNameOf(tx, c.uid).has_value();
         }
         list.push_back(std::move(c));
         if (list.size() >= 200) break;
@@ -605,11 +604,7 @@ struct Console::Impl {
     const auto uid = Number(uid_text);
     std::optional<std::string> name;
     if (uid) {
-      store().Transact([&](store::Tx& tx) {
-        if (auto row = tx.QueryOne("SELECT name FROM payment_codes WHERE uid = ?", {*uid})) {
-          name = row->Text(0);
-        }
-      });
+      store().Transact([&](store::Tx& tx) { name = core::PaymentCodeNameOf(tx, *uid); });
     }
     std::optional<api::StoredPicture> picture;
     if (name) picture = api::FindPaymentCode(store(), *name);
@@ -634,13 +629,7 @@ struct Console::Impl {
         if (auto n = Number(q)) uids.push_back(*n);
         if (auto d = players.FindByDevice(q)) uids.push_back(*d);
         if (auto a = players.FindByAccount(q)) uids.push_back(*a);
-        for (const auto& row :
-             tx.Query("SELECT p.uid FROM players p WHERE p.tp_name = ? UNION "
-                      "SELECT p.uid FROM players p JOIN idp_accounts a ON a.public_id = p.tp_id "
-                      "WHERE a.name = ? LIMIT 50",
-                      {q, q})) {
-          uids.push_back(row.Int(0));
-        }
+        for (std::int64_t uid : players.FindByName(q, 50)) uids.push_back(uid);
         std::sort(uids.begin(), uids.end());
         uids.erase(std::unique(uids.begin(), uids.end()), uids.end());
         for (auto uid : uids) {
@@ -679,17 +668,14 @@ struct Console::Impl {
     std::optional<core::Player> p;
     std::vector<core::LedgerEntry> ledger;
     std::vector<api::CashoutRequest> cashouts;
-    std::vector<store::Row> devices;
+    std::vector<core::Players::Device> devices;
     if (uid) {
       store().Transact([&](store::Tx& tx) {
         p = core::Players(tx).Find(*uid);
         if (!p) return;
         ledger = core::Ledger(tx, r.now).History(*uid, kPerPage + 1, page * kPerPage);
         cashouts = api::PlayerCashouts(tx, *uid, 50);
-        devices = tx.Query(
-            "SELECT device_id, first_seen, last_seen FROM devices WHERE uid = ? "
-            "ORDER BY last_seen DESC LIMIT 50",
-            {*uid});
+        devices = core::Players(tx).Devices(*uid, 50);
       });
     }
     if (!p) return Html(r, 404, Page(r, r.T("no_player"), ""));
@@ -726,8 +712,8 @@ struct Console::Impl {
       << "</th><th>" << Esc(r.T("first_seen")) << "</th><th>" << Esc(r.T("last_seen"))
       << "</th></tr></thead><tbody>";
     for (const auto& d : devices) {
-      o << "<tr><td><code>" << Esc(d.Text(0)) << "</code></td><td>" << Time(d.Int(1)) << "</td><td>"
-        << Time(d.Int(2)) << "</td></tr>";
+      o << "<tr><td><code>" << Esc(d.device_id) << "</code></td><td>" << Time(d.first_seen)
+        << "</td><td>" << Time(d.last_seen) << "</td></tr>";
     }
     o << "</tbody></table>";
     // Cash-outs.
@@ -799,7 +785,7 @@ struct Console::Impl {
       } else {
         players.SetBanned(*uid, action == "ban", action == "ban" ? reason : "");
         // A banned player's devices must start again; their tokens stop working at once.
-        if (action == "ban") tx.Exec("DELETE FROM tokens WHERE uid = ?", {*uid});
+        if (action == "ban") core::RevokeAccessTokens(tx, *uid);
         detail = action == "ban" ? "banned" : "unbanned";
       }
       Audit(tx, r, std::string(action), "player " + std::to_string(*uid), reason, detail);
@@ -937,6 +923,11 @@ struct Console::Impl {
     }
     const bool post = in.method == "POST";
     if (post) r.form = ParseFields(in.body);
+    // What an operator types is stored or searched for as text: bytes that are no text get a
+    // clear refusal, not a store error.
+    if (!PlainTexts(r.query) || !PlainTexts(r.form)) {
+      return Html(r, 400, Page(r, r.T("bad_text"), "<p>" + Esc(r.T("bad_text")) + "</p>"));
+    }
 
     if (r.path == "/signin") return post ? SignIn(r) : SignInPage(r, 200, "");
 

@@ -131,6 +131,54 @@ std::vector<Operator> ListOperators(store::Tx& tx) {
   return out;
 }
 
+std::optional<SessionRecord> FindSessionRecord(store::Tx& tx, const std::string& token_hash) {
+  auto row = tx.QueryOne(
+      "SELECT operator, csrf, created_at, last_seen FROM console_sessions WHERE token_hash = ?",
+      {token_hash});
+  if (!row) return std::nullopt;
+  return SessionRecord{row->Text(0), row->Text(1), row->Int(2), row->Int(3)};
+}
+
+void OpenSession(store::Tx& tx, const std::string& token_hash, const std::string& op,
+                 const std::string& csrf, std::int64_t now, std::int64_t idle_before) {
+  tx.Exec(
+      "INSERT INTO console_sessions (token_hash, operator, csrf, created_at, last_seen) "
+      "VALUES (?, ?, ?, ?, ?)",
+      {token_hash, op, csrf, now, now});
+  tx.Exec("DELETE FROM console_sessions WHERE last_seen < ?", {idle_before});
+}
+
+void TouchSession(store::Tx& tx, const std::string& token_hash, std::int64_t now) {
+  tx.Exec("UPDATE console_sessions SET last_seen = ? WHERE token_hash = ?", {now, token_hash});
+}
+
+void CloseSession(store::Tx& tx, const std::string& token_hash) {
+  tx.Exec("DELETE FROM console_sessions WHERE token_hash = ?", {token_hash});
+}
+
+std::int64_t FailuresOfName(store::Tx& tx, const std::string& name, std::int64_t since) {
+  return tx
+      .QueryOne("SELECT COUNT(*) FROM console_failures WHERE name = ? AND time > ?", {name, since})
+      ->Int(0);
+}
+
+std::int64_t FailuresFromAddress(store::Tx& tx, const std::string& address, std::int64_t since) {
+  return tx
+      .QueryOne("SELECT COUNT(*) FROM console_failures WHERE address = ? AND time > ?",
+                {address, since})
+      ->Int(0);
+}
+
+void RecordFailure(store::Tx& tx, const std::string& name, const std::string& address,
+                   std::int64_t now) {
+  tx.Exec("INSERT INTO console_failures (name, address, time) VALUES (?, ?, ?)",
+          {name, address, now});
+}
+
+void ClearFailures(store::Tx& tx, const std::string& name) {
+  tx.Exec("DELETE FROM console_failures WHERE name = ?", {name});
+}
+
 void WriteAudit(store::Tx& tx, const AuditEntry& e) {
   tx.Exec(
       "INSERT INTO audit_log (time, who, source, action, target, reason, detail) "

@@ -44,6 +44,28 @@ bool SaveOperator(store::Store& store, const std::string& name, Role role,
 std::optional<Operator> FindOperator(store::Tx& tx, const std::string& name);
 std::vector<Operator> ListOperators(store::Tx& tx);
 
+// A sign-in session, kept by the hash of its cookie.
+struct SessionRecord {
+  std::string op;  // the operator's name
+  std::string csrf;
+  std::int64_t created_at = 0;
+  std::int64_t last_seen = 0;
+};
+std::optional<SessionRecord> FindSessionRecord(store::Tx& tx, const std::string& token_hash);
+// Opens a session at `now` and drops the sessions idle since before `idle_before`.
+void OpenSession(store::Tx& tx, const std::string& token_hash, const std::string& op,
+                 const std::string& csrf, std::int64_t now, std::int64_t idle_before);
+void TouchSession(store::Tx& tx, const std::string& token_hash, std::int64_t now);
+void CloseSession(store::Tx& tx, const std::string& token_hash);
+
+// Failed sign-ins since `since`, by the name tried and by the address they came from.
+std::int64_t FailuresOfName(store::Tx& tx, const std::string& name, std::int64_t since);
+std::int64_t FailuresFromAddress(store::Tx& tx, const std::string& address, std::int64_t since);
+void RecordFailure(store::Tx& tx, const std::string& name, const std::string& address,
+                   std::int64_t now);
+// Forgets the failures of a name (after it signed in).
+void ClearFailures(store::Tx& tx, const std::string& name);
+
 // One row of the audit log.
 struct AuditEntry {
   std::int64_t id = 0;

@@ -195,4 +195,19 @@ std::optional<StoredPaymentCode> FindPaymentCode(store::Tx& tx, const std::strin
   return StoredPaymentCode{row->Text(0), row->Text(1)};
 }
 
+std::optional<std::string> PaymentCodeNameOf(store::Tx& tx, std::int64_t uid) {
+  auto row = tx.QueryOne("SELECT name FROM payment_codes WHERE uid = ?", {uid});
+  if (!row) return std::nullopt;
+  return row->Text(0);
+}
+
+std::vector<std::string> CashoutPlatformNames(store::Tx& tx) {
+  std::vector<std::string> out;
+  for (const auto& row :
+       tx.Query("SELECT DISTINCT platform_name FROM cashout_requests ORDER BY platform_name")) {
+    out.push_back(row.Text(0));
+  }
+  return out;
+}
+
 }  // namespace server::core

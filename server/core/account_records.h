@@ -123,5 +123,10 @@ struct StoredPaymentCode {
   std::string data;  // base64url
 };
 std::optional<StoredPaymentCode> FindPaymentCode(store::Tx& tx, const std::string& name);
+// The file name of the player's picture, if it uploaded one.
+std::optional<std::string> PaymentCodeNameOf(store::Tx& tx, std::int64_t uid);
+
+// The payout platforms named by any cash-out request, in name order.
+std::vector<std::string> CashoutPlatformNames(store::Tx& tx);
 
 }  // namespace server::core

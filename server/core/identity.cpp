@@ -214,6 +214,10 @@ TokenCheck CheckAccessToken(store::Tx& tx, std::string_view token, std::int64_t 
   return check;
 }
 
+void RevokeAccessTokens(store::Tx& tx, std::int64_t uid) {
+  tx.Exec("DELETE FROM tokens WHERE uid = ?", {I(uid)});
+}
+
 std::optional<TokenOwner> FindTokenOwner(store::Tx& tx, std::string_view token) {
   if (token.empty() || token.size() > 256) return std::nullopt;
   auto row =

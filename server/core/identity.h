@@ -49,6 +49,9 @@ std::optional<AuthorizationCode> UseAuthorizationCode(store::Tx& tx, std::string
 std::string IssueAccessToken(store::Tx& tx, std::int64_t uid, const std::string& device_id,
                              std::int64_t now);
 
+// Ends every access token of the player (a ban): its devices must start again.
+void RevokeAccessTokens(store::Tx& tx, std::int64_t uid);
+
 // The player and device an access token belongs to.
 struct TokenOwner {
   std::int64_t uid = 0;

@@ -1,5 +1,7 @@
 #include "server/core/players.h"
 
+#include <algorithm>
+
 #include "protocol/game_records.h"
 
 namespace server::core {
@@ -150,6 +152,28 @@ std::optional<std::int64_t> Players::FindByDevice(const std::string& device_id) 
   auto row = tx_.QueryOne("SELECT uid FROM devices WHERE device_id = ?", {device_id});
   if (!row) return std::nullopt;
   return row->Int(0);
+}
+
+std::vector<Players::Device> Players::Devices(std::int64_t uid, int limit) {
+  std::vector<Device> out;
+  for (const auto& row : tx_.Query("SELECT device_id, first_seen, last_seen FROM devices "
+                                   "WHERE uid = ? ORDER BY last_seen DESC LIMIT ?",
+                                   {I(uid), I(std::max(limit, 1))})) {
+    out.push_back(Device{row.Text(0), row.Int(1), row.Int(2)});
+  }
+  return out;
+}
+
+std::vector<std::int64_t> Players::FindByName(const std::string& name, int limit) {
+  std::vector<std::int64_t> out;
+  for (const auto& row :
+       tx_.Query("SELECT p.uid FROM players p WHERE p.tp_name = ? UNION "
+                 "SELECT p.uid FROM players p JOIN idp_accounts a ON a.public_id = p.tp_id "
+                 "WHERE a.name = ? LIMIT ?",
+                 {name, name, I(std::max(limit, 1))})) {
+    out.push_back(row.Int(0));
+  }
+  return out;
 }
 
 void Players::AttachDevice(const std::string& device_id, std::int64_t uid, std::int64_t now) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -85,6 +86,16 @@ class Players {
   // Devices: the player a device id belongs to, and (re)attaching a device to a player.
   std::optional<std::int64_t> FindByDevice(const std::string& device_id);
   void AttachDevice(const std::string& device_id, std::int64_t uid, std::int64_t now);
+  struct Device {
+    std::string device_id;
+    std::int64_t first_seen = 0;
+    std::int64_t last_seen = 0;
+  };
+  // The player's devices, the one seen last first.
+  std::vector<Device> Devices(std::int64_t uid, int limit);
+
+  // Players whose bound account shows `name`, or whose identity provider account is named so.
+  std::vector<std::int64_t> FindByName(const std::string& name, int limit);
 
  private:
   store::Tx& tx_;

@@ -375,6 +375,11 @@ TEST_F(ConsoleFixture, PlayerPageSearchBanAndGrant) {
     EXPECT_EQ(found.Header("Location"), "/player?uid=" + uid) << q;
   }
   EXPECT_NE(b.Get("/search?q=nobody-at-all").body.find("No player found"), std::string::npos);
+  // Bytes that are no text are refused with a clear page on every store, not a store error.
+  for (const std::string target : {"/search?q=%FF%FE", "/search?q=a%00b"}) {
+    EXPECT_EQ(b.Get(target).status, 400) << target;
+  }
+  EXPECT_EQ(Browser(port).SignIn("%FFanna", "x").status, 400);
 
   auto page = b.Get("/player?uid=" + uid);
   EXPECT_EQ(page.status, 200);

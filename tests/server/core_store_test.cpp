@@ -217,6 +217,23 @@ TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {
   EXPECT_EQ(file->Kind(), "sqlite");
   EXPECT_TRUE(std::filesystem::exists(dir_ / "deeper" / "server.sqlite"));
 
+  // Several servers starting at once on a new store: each step is applied once.
+  {
+    std::vector<std::thread> starting;
+    std::atomic<int> failed{0};
+    for (int i = 0; i < 3; ++i) {
+      starting.emplace_back([&] {
+        try {
+          store::OpenStore(url_)->Migrate(api::AllMigrations());
+        } catch (const StoreError& e) {
+          ++failed;
+          ADD_FAILURE() << e.what();
+        }
+      });
+    }
+    for (auto& t : starting) t.join();
+    EXPECT_EQ(failed.load(), 0);
+  }
   store_->Migrate(api::AllMigrations());
   const auto versions = store_->AppliedVersions();
   for (int v : {1, 2, 3, 4}) {

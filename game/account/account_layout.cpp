@@ -14,6 +14,7 @@
 #include "game/account/conversion_records.h"
 #include "game/account/invite_friends.h"
 #include "game/account/personal_center.h"
+#include "game/scenes/panel_kit.h"
 #include "game/ui/localized_text.h"
 
 namespace game {
@@ -52,55 +53,13 @@ constexpr Color kRow{0.93f, 0.9f, 0.84f, 1.0f};
 constexpr Color kTabOnColour{1.0f, 0.7f, 0.2f, 1.0f};
 constexpr Color kTabOffColour{0.7f, 0.68f, 0.62f, 1.0f};
 
-class Kit {
+class Kit : public PanelKit {
  public:
-  explicit Kit(engine::Engine& e) : res_(e.FindService<engine::Resources>()) {}
-
-  std::shared_ptr<const engine::Sprite> Sprite(std::string_view path) const {
-    if (res_ == nullptr) return nullptr;
-    auto found = res_->Find(path);
-    if (found == nullptr || !std::holds_alternative<engine::Sprite>(*found)) return nullptr;
-    return std::shared_ptr<const engine::Sprite>(found, &std::get<engine::Sprite>(*found));
-  }
-
-  static GameObject* Obj(GameObject* parent, std::string name, Vec2 size, Vec2 at) {
-    GameObject* o = parent->CreateChild(std::move(name));
-    o->SetSize(size);
-    o->SetLocalPosition(Vec3(at));
-    return o;
-  }
-
-  engine::Image* Picture(GameObject* o, std::string_view path, Color fallback,
-                         bool raycast = false) const {
-    auto* image = o->AddComponent<engine::Image>();
-    if (auto sprite = Sprite(path)) {
-      image->SetSprite(std::move(sprite));
-    } else {
-      image->SetColor(fallback);
-    }
-    image->raycastTarget = raycast;
-    return image;
-  }
+  using PanelKit::PanelKit;
 
   engine::Image* Box(GameObject* parent, std::string name, Vec2 size, Vec2 at, Color colour,
                      std::string_view path = {}) const {
     return Picture(Obj(parent, std::move(name), size, at), path, colour);
-  }
-
-  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at, int fontSize,
-                             Color colour, bool bold = false) {
-    auto* label = Obj(parent, std::move(name), size, at)->AddComponent<engine::Text>();
-    label->SetFontSize(fontSize);
-    label->SetColor(colour);
-    label->bold = bold;
-    return label;
-  }
-
-  static engine::Text* Localized(GameObject* parent, std::string name, Vec2 size, Vec2 at,
-                                 int fontSize, Color colour, std::string key, bool bold = true) {
-    engine::Text* label = Label(parent, std::move(name), size, at, fontSize, colour, bold);
-    LocalizedText::Bind(*label, std::move(key));
-    return label;
   }
 
   // A button with a picture and a localized caption.
@@ -214,7 +173,7 @@ engine::Template BalanceLineTemplate(const Kit& k) {
     auto* entry = root.AddComponent<Balance_of_paymentsEntry>();
     engine::Text* platform = Kit::Label(&root, "PlatForm", {420, 90}, {-200, 0}, 32, kDark);
     platform->alignment = engine::TextAlignment::MiddleLeft;
-    engine::Text* price = Kit::Label(&root, "Price", {160, 90}, {90, 0}, 36, kOrange, true);
+    engine::Text* price = Kit::Label(&root, "Price", {160, 90}, {90, 0}, 36, kOrange, "", true);
     engine::Text* time = Kit::Label(&root, "Time", {260, 90}, {290, 0}, 26, kGrey);
     entry->PlatForm = engine::WeakRef<engine::Text>(platform);
     entry->Price = engine::WeakRef<engine::Text>(price);
@@ -233,14 +192,14 @@ MyPurse* BuildMyPurse(const Kit& k, GameObject* panel, const engine::Template& l
   k.Box(top, "GoldIcon", {110, 110}, {-250, 110}, kGold, kGoldIcon);
   Kit::Localized(top, "GoldBarCaption", {400, 50}, {40, 150}, 32, kGrey, "GoldBars", false);
   purse->GoldBarNum = engine::WeakRef<engine::Text>(
-      Kit::Label(top, "GoldBarNum", {400, 90}, {40, 90}, 72, kOrange, true));
+      Kit::Label(top, "GoldBarNum", {400, 90}, {40, 90}, 72, kOrange, "", true));
   Kit::Localized(top, "TodayCaption", {400, 50}, {-210, -20}, 30, kGrey, "TodayGoldBars", false);
   purse->TodayGoldBarNum = engine::WeakRef<engine::Text>(
-      Kit::Label(top, "TodayGoldBarNum", {400, 60}, {-210, -75}, 44, kDark, true));
+      Kit::Label(top, "TodayGoldBarNum", {400, 60}, {-210, -75}, 44, kDark, "", true));
   Kit::Localized(top, "CumulativeCaption", {400, 50}, {210, -20}, 30, kGrey, "CumulativeGoldBars",
                  false);
   purse->CumulativeGoldBarNum = engine::WeakRef<engine::Text>(
-      Kit::Label(top, "CumulativeGoldBarNum", {400, 60}, {210, -75}, 44, kDark, true));
+      Kit::Label(top, "CumulativeGoldBarNum", {400, 60}, {210, -75}, 44, kDark, "", true));
   purse->ConversionBtn = engine::WeakRef<engine::Button>(k.Btn(
       top, "ConversionBtn", {520, 110}, {0, -190}, kGreenButton, kGreen, "ConvertButton", 46));
   purse->purseBg = top->weak();
@@ -276,7 +235,8 @@ engine::Template PlatformTemplate(const Kit& k) {
     entry->button = engine::WeakRef<engine::Button>(root.AddComponent<engine::Button>());
     GameObject* icon = Kit::Obj(&root, "icon", {110, 110}, {-320, 0});
     entry->icon = engine::WeakRef<engine::Image>(k.Picture(icon, {}, kWhite));
-    engine::Text* title = Kit::Label(&root, "PlatformType", {460, 100}, {-10, 0}, 46, kWhite, true);
+    engine::Text* title =
+        Kit::Label(&root, "PlatformType", {460, 100}, {-10, 0}, 46, kWhite, "", true);
     title->alignment = engine::TextAlignment::MiddleLeft;
     entry->PlatformType = engine::WeakRef<engine::Text>(title);
     entry->ConversionType1 =
@@ -303,9 +263,9 @@ engine::Template QuotaTemplate(const Kit& k) {
       k.Picture(o, {}, colour);
       k.Box(o, "GoldIcon", {50, 50}, {-150, 30}, kGold, kGoldIcon);
       left = engine::WeakRef<engine::Text>(
-          Kit::Label(o, "LeftPrice", {240, 60}, {20, 30}, 40, kDark, true));
+          Kit::Label(o, "LeftPrice", {240, 60}, {20, 30}, 40, kDark, "", true));
       right = engine::WeakRef<engine::Text>(
-          Kit::Label(o, "RightPrice", {360, 60}, {0, -35}, 36, kOrange, true));
+          Kit::Label(o, "RightPrice", {360, 60}, {0, -35}, 36, kOrange, "", true));
       return o->weak();
     };
     entry->UnSelectCheckmark =
@@ -335,7 +295,7 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
       Kit::Obj(p.ConversionSelectPanel, "ConversionBtnPanel", {900, 1200}, {0, -60});
   k.Box(content1, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
   cc->GoldText_ConversionSelet = engine::WeakRef<engine::Text>(
-      Kit::Label(content1, "GoldText", {300, 70}, {60, 520}, 48, kOrange, true));
+      Kit::Label(content1, "GoldText", {300, 70}, {60, 520}, 48, kOrange, "", true));
   Kit::Localized(content1, "Choose", {800, 60}, {0, 440}, 36, kGrey, "ChoosePlatform", false);
   GameObject* platforms = Kit::List(content1, "Platforms", {860, 760}, {0, 20}, {820, 150});
   cc->receivePlatformEntrysParent = platforms->weak();
@@ -354,7 +314,7 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   GameObject* info = Kit::Obj(p.ConversionPlrformPanel, "ConvetInfoBgPanel", {900, 1200}, {0, -60});
   k.Box(info, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
   cc->GoldText_ConversionPlatform = engine::WeakRef<engine::Text>(
-      Kit::Label(info, "GoldText", {300, 70}, {60, 520}, 48, kOrange, true));
+      Kit::Label(info, "GoldText", {300, 70}, {60, 520}, 48, kOrange, "", true));
   GameObject* quotas = Kit::Obj(info, "Quotas", {820, 330}, {0, 300});
   auto* grid = quotas->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = {390, 150};
@@ -434,7 +394,7 @@ engine::Template RecordTemplate(const Kit& k) {
     GameObject* icon = Kit::Obj(&root, "icon", {100, 100}, {-360, 0});
     entry->icon = engine::WeakRef<engine::Image>(k.Picture(icon, {}, kWhite));
     entry->price = engine::WeakRef<engine::Text>(
-        Kit::Label(&root, "price", {300, 60}, {-130, 30}, 40, kWhite, true));
+        Kit::Label(&root, "price", {300, 60}, {-130, 30}, 40, kWhite, "", true));
     entry->time = engine::WeakRef<engine::Text>(
         Kit::Label(&root, "time", {300, 50}, {-130, -35}, 26, kWhite));
     entry->viewReason = engine::WeakRef<engine::Text>(
@@ -509,11 +469,11 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
     Kit::Localized(page, "RewardCaption", {380, 50}, {-200, 30}, 30, kGrey, "InvitationReward",
                    false);
     reward = engine::WeakRef<engine::Text>(
-        Kit::Label(page, "RewardNumber", {380, 80}, {-200, -30}, 60, kOrange, true));
+        Kit::Label(page, "RewardNumber", {380, 80}, {-200, -30}, 60, kOrange, "", true));
     Kit::Localized(page, "FriendsCaption", {380, 50}, {200, 30}, 30, kGrey, "InvitedFriends",
                    false);
     friends = engine::WeakRef<engine::Text>(
-        Kit::Label(page, "FriendsNumber", {380, 80}, {200, -30}, 60, kOrange, true));
+        Kit::Label(page, "FriendsNumber", {380, 80}, {200, -30}, 60, kOrange, "", true));
   };
   GameObject* url = Kit::Obj(card, "UrlSharepages", {900, 600}, {0, -200});
   counters(url, invite->url_invitationRewardNumber, invite->url_inviteSuccessNumber);
@@ -523,7 +483,7 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
   GameObject* code = Kit::Obj(card, "CodeSharepages", {900, 600}, {0, -200});
   counters(code, invite->invitationRewardNumber, invite->inviteSuccessNumber);
   invite->invitationCode = engine::WeakRef<engine::Text>(
-      Kit::Label(code, "invitationCode", {440, 90}, {-120, -140}, 56, kDark, true));
+      Kit::Label(code, "invitationCode", {440, 90}, {-120, -140}, 56, kDark, "", true));
   invite->CopeButton = engine::WeakRef<engine::Button>(
       k.Btn(code, "CopeButton", {200, 84}, {250, -140}, kOrangeButton, kOrange, "Copy", 36));
   GameObject* copied = Kit::Obj(code, "CopeInfo", {300, 60}, {250, -70});
@@ -560,7 +520,7 @@ ContactUs* BuildContact(const Kit& k, GameObject* panel) {
   contact->contactusBtn = engine::Template("ContactButton", [k](GameObject& root) {
     root.SetSize({680, 110});
     k.Picture(&root, kGreenButton, kGreen, true);
-    Kit::Label(&root, "Text", {640, 100}, {0, 0}, 40, kWhite, true);
+    Kit::Label(&root, "Text", {640, 100}, {0, 0}, 40, kWhite, "", true);
     root.AddComponent<engine::Button>();
     root.AddComponent<ContactUsBtn>();
   });
@@ -574,8 +534,8 @@ ContactUs* BuildContact(const Kit& k, GameObject* panel) {
 AuoutUs* BuildAbout(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 700}, {0, 0}, "AboutUs");
   auto* about = panel->AddComponent<AuoutUs>();
-  about->_text =
-      engine::WeakRef<engine::Text>(Kit::Label(card, "_text", {820, 120}, {0, 0}, 48, kDark, true));
+  about->_text = engine::WeakRef<engine::Text>(
+      Kit::Label(card, "_text", {820, 120}, {0, 0}, 48, kDark, "", true));
   return about;
 }
 

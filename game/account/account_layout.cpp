@@ -1,5 +1,6 @@
 #include "game/account/account_layout.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,7 +29,6 @@ using engine::Vec3;
 
 // The game's pictures for panels, buttons and tabs (flat colours where there are none).
 constexpr std::string_view kPanelBox = "UI/Panel";
-constexpr std::string_view kPanelTitle = "UI/ButtonYellow";
 constexpr std::string_view kGreenButton = "UI/ButtonGreen";
 constexpr std::string_view kOrangeButton = "UI/ButtonYellow";
 constexpr std::string_view kTabOn = "UI/ButtonYellow";
@@ -96,10 +96,16 @@ class Kit : public PanelKit {
   GameObject* Card(GameObject* panel, Vec2 size, Vec2 at, std::string titleKey) const {
     GameObject* card = Obj(panel, "Card", size, at);
     Picture(card, kPanelBox, kCream, true);
-    GameObject* title = Obj(card, "Title", {640, 110}, {0, size.y / 2 - 20});
-    Picture(title, kPanelTitle, kOrange);
-    Localized(title, "Text", {600, 100}, {0, 0}, 50, kWhite, std::move(titleKey));
+    CardTitle(card, std::move(titleKey));
     return card;
+  }
+
+  // The title of a card with the panel picture, on the picture's header band (its top tenth).
+  static void CardTitle(GameObject* card, std::string titleKey) {
+    const Vec2 size = card->size();
+    GameObject* title = Obj(card, "Title", {size.x * 0.8f, size.y * 0.09f}, {0, size.y * 0.432f});
+    const int fontSize = std::min(50, static_cast<int>(size.y * 0.085f));
+    Localized(title, "Text", title->size(), {0, 0}, fontSize, kWhite, std::move(titleKey));
   }
 
   // A vertical list: a clipping viewport with a scroll list over a content object whose
@@ -122,9 +128,6 @@ class Kit : public PanelKit {
     if (viewport) *viewport = view;
     return content;
   }
-
- private:
-  engine::Resources* res_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -186,9 +189,7 @@ MyPurse* BuildMyPurse(const Kit& k, GameObject* panel, const engine::Template& l
   GameObject* bg = Kit::Obj(panel, "bg", {940, 560}, {0, 470});
   GameObject* top = Kit::Obj(bg, "PurseBg", {940, 560}, {0, 0});
   k.Picture(top, kPanelBox, kCream, true);
-  GameObject* title = Kit::Obj(top, "Title", {640, 110}, {0, 260});
-  k.Picture(title, kPanelTitle, kOrange);
-  Kit::Localized(title, "Text", {600, 100}, {0, 0}, 50, kWhite, "MyWallet");
+  Kit::CardTitle(top, "MyWallet");
   k.Box(top, "GoldIcon", {110, 110}, {-250, 110}, kGold, kGoldIcon);
   Kit::Localized(top, "GoldBarCaption", {400, 50}, {40, 150}, 32, kGrey, "GoldBars", false);
   purse->GoldBarNum = engine::WeakRef<engine::Text>(
@@ -288,9 +289,7 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   // The platform page.
   GameObject* bg1 = Kit::Obj(p.ConversionSelectPanel, "ConversionBgPanel", {940, 1380}, {0, -20});
   k.Picture(bg1, kPanelBox, kCream, true);
-  GameObject* title1 = Kit::Obj(bg1, "Title", {640, 110}, {0, 670});
-  k.Picture(title1, kPanelTitle, kOrange);
-  Kit::Localized(title1, "Text", {600, 100}, {0, 0}, 50, kWhite, "ConversionCenter");
+  Kit::CardTitle(bg1, "ConversionCenter");
   GameObject* content1 =
       Kit::Obj(p.ConversionSelectPanel, "ConversionBtnPanel", {900, 1200}, {0, -60});
   k.Box(content1, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
@@ -308,9 +307,7 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   // The account page.
   GameObject* bg2 = Kit::Obj(p.ConversionPlrformPanel, "ConvetBgPanel", {940, 1380}, {0, -20});
   k.Picture(bg2, kPanelBox, kCream, true);
-  GameObject* title2 = Kit::Obj(bg2, "Title", {640, 110}, {0, 670});
-  k.Picture(title2, kPanelTitle, kOrange);
-  Kit::Localized(title2, "Text", {600, 100}, {0, 0}, 50, kWhite, "ConversionCenter");
+  Kit::CardTitle(bg2, "ConversionCenter");
   GameObject* info = Kit::Obj(p.ConversionPlrformPanel, "ConvetInfoBgPanel", {900, 1200}, {0, -60});
   k.Box(info, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
   cc->GoldText_ConversionPlatform = engine::WeakRef<engine::Text>(
@@ -451,15 +448,16 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
   auto* invite = panel->AddComponent<InviteFriends>();
   invite->Selected = k.Sprite(kTabOn);
   invite->Unselected = k.Sprite(kTabOff);
-  // The link tab raised, the enter-code tab lowered: their heights are the two tab heights.
+  // Below the title band. The link tab raised, the enter-code tab lowered: their heights are the
+  // two tab heights.
   invite->UrlShareButton = engine::WeakRef<engine::Button>(k.Btn(
-      card, "UrlShareButton", {290, 96}, {-300, 550}, kTabOn, kTabOnColour, "InviteLink", 34));
+      card, "UrlShareButton", {290, 96}, {-300, 440}, kTabOn, kTabOnColour, "InviteLink", 34));
   invite->CodeShareButton = engine::WeakRef<engine::Button>(k.Btn(
-      card, "CodeShareButton", {290, 96}, {0, 536}, kTabOff, kTabOffColour, "MyInviteCode", 34));
+      card, "CodeShareButton", {290, 96}, {0, 426}, kTabOff, kTabOffColour, "MyInviteCode", 34));
   invite->InputCodeButton = engine::WeakRef<engine::Button>(k.Btn(
-      card, "InputCodeButton", {290, 96}, {300, 536}, kTabOff, kTabOffColour, "EnterCode", 34));
+      card, "InputCodeButton", {290, 96}, {300, 426}, kTabOff, kTabOffColour, "EnterCode", 34));
 
-  GameObject* ad = Kit::Obj(card, "aD", {820, 360}, {0, 280});
+  GameObject* ad = Kit::Obj(card, "aD", {820, 320}, {0, 190});
   engine::Image* picture = k.Picture(ad, {}, kRow);
   picture->preserveAspect = true;
   invite->aD = engine::WeakRef<engine::Image>(picture);
@@ -511,7 +509,7 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
 ContactUs* BuildContact(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 1100}, {0, -20}, "ContactUs");
   auto* contact = panel->AddComponent<ContactUs>();
-  GameObject* buttons = Kit::Obj(card, "Contacts", {820, 700}, {0, 60});
+  GameObject* buttons = Kit::Obj(card, "Contacts", {820, 700}, {0, -10});
   auto* grid = buttons->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = {680, 110};
   grid->spacing = {0, 24};

@@ -390,9 +390,10 @@ MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
   move->name = names;
   // The parking lot under the spaces.
   b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, "", {0.33f, 0.36f, 0.4f, 1.0f});
-  // The bumper at the road's edge.
+  // The bumper at the road's edge: only a trigger, not drawn (the ball rolls on off the screen).
   GameObject* bumper =
-      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY - 120.0f}, "", kOrange)->gameObject();
+      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY - 120.0f}, "", Color::Clear())
+           ->gameObject();
   bumper->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
   bumper->AddComponent<Trigger>();
   // Now and then a ball rolls along the road's edge into the bumper.

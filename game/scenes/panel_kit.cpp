@@ -35,8 +35,8 @@ engine::Image* PanelKit::Picture(engine::GameObject* o, std::string_view path,
 }
 
 engine::Text* PanelKit::Label(engine::GameObject* parent, std::string name, engine::Vec2 size,
-                              engine::Vec2 at, int fontSize, engine::Color colour,
-                              std::string text, bool bold) {
+                              engine::Vec2 at, int fontSize, engine::Color colour, std::string text,
+                              bool bold) {
   auto* label = Obj(parent, std::move(name), size, at)->AddComponent<engine::Text>();
   label->SetFontSize(fontSize);
   label->SetColor(colour);

@@ -6,10 +6,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/rules/config.h"
 
 namespace server::core {
+
+// True for an origin as a browser sends it in its Origin header: "http://" or "https://", a
+// lowercase host name or address ([...] for IPv6), an optional port other than the scheme's
+// default; no path, no trailing "/", no wildcard.
+bool IsWebOrigin(std::string_view origin);
 
 struct ServerSettings {
   // [server]
@@ -17,8 +23,10 @@ struct ServerSettings {
   int listen_port = 8640;
   // The address players reach this server at; picture addresses in answers start with it.
   std::string public_base_url = "http://127.0.0.1:8640";
-  int io_threads = 0;                  // 0: one per processor core
-  int worker_threads = 0;              // threads that run handlers and the store; 0: one per core
+  int io_threads = 0;  // 0: one per processor core
+  // Threads that run handlers and the store: most of them wait for a shared commit, and the
+  // more requests can wait together, the more share one; 0: four per core, at least 16.
+  int worker_threads = 0;
   std::size_t body_limit = 64 * 1024;  // bytes of a request body; larger gets HTTP 413
   int read_timeout_seconds = 30;       // a request must arrive completely within this time
   int idle_timeout_seconds = 60;       // a kept-alive connection without requests is closed
@@ -47,6 +55,9 @@ struct ServerSettings {
   std::string tls_private_key_file;
   std::string log_level = "info";           // trace, debug, info, warn, error, off
   std::string pictures_path = "/pictures";  // URL path the generated pictures are served under
+  // Origins ("https://play.example.com[:port]", as a browser sends them) whose pages may call
+  // the game's paths; every other origin gets no cross-origin answers. Empty: none.
+  std::vector<std::string> allowed_origins;
 
   // [store]
   // "sqlite:PATH" or "postgresql://..."; empty: the default file in the user's data directory
@@ -57,6 +68,9 @@ struct ServerSettings {
   // Guests that never played (see server/core/pruning.h) are removed once none of their
   // devices has been seen for this many days; 0 keeps them forever.
   int prune_guests_after_days = 30;
+  // Remembered answers of requests with a "uuid" (a retried request gets its first answer
+  // again) are kept this many hours, then removed; 0 keeps them forever.
+  int replay_answers_kept_hours = 72;
 
   // [security]
   std::string aes_key = "q7wz2mx9rb4tne8p";  // 16 characters; must match the game's setting

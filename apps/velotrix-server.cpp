@@ -29,6 +29,7 @@
 #include "server/core/clock.h"
 #include "server/core/pruning.h"
 #include "server/core/rate_limits.h"
+#include "server/core/replays.h"
 #include "server/core/service.h"
 #include "server/core/settings.h"
 #include "server/core/store_copy.h"
@@ -342,7 +343,8 @@ int main(int argc, char** argv) {
       std::cout << "console on " << console_host << ":" << console_bound << std::endl;
     }
     // Once an hour, guests that never played and have not been seen for the retention time
-    // are removed, in small batches so that players never wait long for the store.
+    // are removed, and remembered answers older than their keeping time, in small batches so
+    // that players never wait long for the store.
     std::mutex maintenance_mutex;
     std::condition_variable maintenance_wake;
     std::atomic<bool> stopping{false};
@@ -362,8 +364,16 @@ int main(int argc, char** argv) {
           } while (batch > 0 && !stopping);
           if (removed > 0) service.log().info("removed {} guests that never played", removed);
           server::core::PruneRateBuckets(service.store(), service.clock().NowMillis());
+          const std::int64_t keep = std::int64_t{s.replay_answers_kept_hours} * 3600;
+          removed = 0;
+          do {
+            batch = server::core::PruneReplayAnswers(service.store(), service.clock().NowSeconds(),
+                                                     keep);
+            removed += batch;
+          } while (batch > 0 && !stopping);
+          if (removed > 0) service.log().info("removed {} old remembered answers", removed);
         } catch (const std::exception& e) {
-          service.log().warn("removing idle guests failed: {}", e.what());
+          service.log().warn("store maintenance failed: {}", e.what());
         }
         lock.lock();
         maintenance_wake.wait_for(lock, std::chrono::hours(1), [&] { return stopping.load(); });

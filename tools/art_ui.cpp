@@ -648,8 +648,14 @@ void DrawUi(cairo_t* cr, const std::string& path, int w, int h) {
   if (Has(n, "bar") || Has(n, "fill") || Has(n, "progress")) {
     RoundedRect(cr, 0, 0, w, h, h / 2.0);
     cairo_pattern_t* g = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(g, 0, 0.55, 1.0, 0.45);
-    cairo_pattern_add_color_stop_rgb(g, 1, 0.15, 0.70, 0.20);
+    // Green unless the name gives another colour ("...FillOrange").
+    constexpr Rgb kNone{-1, -1, -1};
+    const Rgb c = ColourWord(n, kNone);
+    const bool named = c.r >= 0;
+    const Rgb top = named ? Lighter(c, 0.4) : Rgb{0.55, 1.0, 0.45};
+    const Rgb bottom = named ? Darker(c, 0.2) : Rgb{0.15, 0.70, 0.20};
+    cairo_pattern_add_color_stop_rgb(g, 0, top.r, top.g, top.b);
+    cairo_pattern_add_color_stop_rgb(g, 1, bottom.r, bottom.g, bottom.b);
     cairo_set_source(cr, g);
     cairo_fill(cr);
     cairo_pattern_destroy(g);

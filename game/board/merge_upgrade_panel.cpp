@@ -156,8 +156,7 @@ engine::Routine MergeUpgradePanel::Receive() {
     return center.UpdateLevelEventToServerState != CommunicateState::Communicating;
   });
   if (center.UpdateLevelEventToServerState != CommunicateState::Passed) {
-    // Refused: nothing is paid, the panel stays for another try or its close button.
-    claiming_ = false;
+    Refused();
     co_return;
   }
   hub.startGoldsAni(PersonalButton(hub), false);
@@ -192,8 +191,7 @@ engine::Routine MergeUpgradePanel::DoubleReceive() {
     return center.UpdateLevelEventToServerState != CommunicateState::Communicating;
   });
   if (center.UpdateLevelEventToServerState != CommunicateState::Passed) {
-    // Refused: nothing is paid, the panel stays for another try or its close button.
-    claiming_ = false;
+    Refused();
     co_return;
   }
   RaiseLevel();
@@ -216,6 +214,17 @@ engine::Routine MergeUpgradePanel::DoubleReceive() {
   AdsManager::Instance(engine()).ShowBannerAds();
   claiming_ = false;
   if (hub.hooks.reportLevel) hub.hooks.reportLevel(controller.UnclockedMaxIndex + 1);
+}
+
+void MergeUpgradePanel::Refused() {
+  // Nothing is paid; the panel stays for another try or its close button, which the tutorial
+  // must then leave usable (the same claim may be refused at every press).
+  claiming_ = false;
+  if (Guiding(engine(), Step::three) || Guiding(engine(), Step::eight)) {
+    engine::Button* close = CloseButton.get();
+    GuideManager::Instance(engine()).ClaimRefused(close != nullptr ? &close->gameObject()
+                                                                   : nullptr);
+  }
 }
 
 void MergeUpgradePanel::CloseDoubleReward() {

@@ -18,6 +18,8 @@ class MergeUpgradePanel : public engine::Cloneable<MergeUpgradePanel> {
   engine::WeakRef<engine::Button> ReceiveButton;
   engine::WeakRef<engine::Button> DoubleReceiveButton;
   engine::WeakRef<engine::Button> GoldsRewardPanelButton;
+  // The panel's own close button (gives the level-up up).
+  engine::WeakRef<engine::Button> CloseButton;
   engine::WeakRef<engine::Image> left;
   engine::WeakRef<engine::Image> right;
   engine::WeakRef<engine::Image> NewCar;
@@ -41,6 +43,8 @@ class MergeUpgradePanel : public engine::Cloneable<MergeUpgradePanel> {
   // MergeNextReward and MergeNextExtraReward read again from the server's "plain#extra" text.
   void RefreshRewards();
   void CloseDoubleReward();
+  // A refused claim: the panel stays; during the tutorial its close button is offered too.
+  void Refused();
 
   bool wired_ = false;
   bool claiming_ = false;

@@ -168,14 +168,19 @@ class Build {
     return box;
   }
 
+  // A gauge whose bar has the colour `fill` (its picture in that colour, green, orange or
+  // gold; a flat bar without the picture).
   engine::Slider* Slider(GameObject* parent, std::string name, Vec2 size, Vec2 at, float max,
                          Color fill) const {
+    const std::string_view fillPath = fill == kOrange ? sprites::kSliderFillOrange
+                                      : fill == kGold ? sprites::kSliderFillYellow
+                                                      : sprites::kSliderFill;
     GameObject* o = Obj(parent, std::move(name), size, at);
     auto* slider = o->AddComponent<engine::Slider>();
     slider->SetInteractable(false);
     slider->SetRange(0.0f, max);
     Img(o, "Background", size, {}, sprites::kSliderBg, {0.2f, 0.2f, 0.25f, 0.5f});
-    engine::Image* bar = Img(o, "Fill", size, {}, sprites::kSliderFill, fill);
+    engine::Image* bar = Img(o, "Fill", size, {}, fillPath, fill);
     slider->fillImage = bar;
     return slider;
   }
@@ -863,6 +868,7 @@ void BuildMergeUpgradePanel(GameObject* canvas, UIManager& hub, const Build& b) 
   // opens): the level-up is given up, the panel closes.
   engine::Button* close =
       b.Btn(box, "CloseButton", {90.0f, 90.0f}, {425.0f, 545.0f}, sprites::kCloseButton, kRed);
+  merge->CloseButton = close;
   UIManager* hubRef = &hub;
   close->onClick.AddListener([hubRef] {
     if (engine::Button* shared = hubRef->CloseUIPanelBtn.get()) {

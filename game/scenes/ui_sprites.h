@@ -52,6 +52,8 @@ inline constexpr const char* kCloseButton = "UI/CloseBtnRed";
 inline constexpr const char* kBackButton = "UI/CloseBtnRed";
 inline constexpr const char* kSliderBg = "UI/SliderBarBack";
 inline constexpr const char* kSliderFill = "UI/SliderBarFill";
+inline constexpr const char* kSliderFillOrange = "UI/SliderBarFillOrange";
+inline constexpr const char* kSliderFillYellow = "UI/SliderBarFillYellow";
 inline constexpr const char* kArrow = "UI/ArrowRed";
 inline constexpr const char* kRays = "UI/RaysSpark";
 inline constexpr const char* kToast = "UI/ToastPanelDark";
@@ -92,6 +94,8 @@ inline constexpr SpritePath kSprites[] = {
     {kFullPanelBg, 1080, 1760},
     {kSliderBg, 440, 26},
     {kSliderFill, 440, 26},
+    {kSliderFillOrange, 440, 26},
+    {kSliderFillYellow, 440, 26},
     {kArrow, 120, 90},
     {kRays, 620, 620},
     {kTabOn, 480, 110},

@@ -7,6 +7,7 @@
 #include "engine/settings.h"
 #include "engine/ui.h"
 #include "game/board/car.h"
+#include "game/board/merge_upgrade_panel.h"
 #include "game/board/parking.h"
 #include "game/core/controller.h"
 #include "game/core/user_data.h"
@@ -204,6 +205,7 @@ void GuideManager::Guide_Step2(int i, int CarIndex) {
 void GuideManager::Guide_Step3() {
   if (!running()) return;
   EnterStep(Step::three);
+  TakeBackWayOut();
   HideMasks();
   PutBack(Control(BuyBtn, BuyBtnPath));
   if (Guide* g = guide1.get()) g->SetImageEnabled(true);
@@ -237,6 +239,7 @@ engine::Routine GuideManager::LiftWhenStill(engine::WeakRef<engine::GameObject> 
 void GuideManager::Guide_Step5() {
   if (!running()) return;
   pending_lift_.Stop();
+  TakeBackWayOut();
   PutBack(ReceiveControl());
   if (Guide* g = guide2.get()) g->gameObject().SetActive(false);
   if (Guide* g = guide1.get()) {
@@ -269,6 +272,7 @@ void GuideManager::Guide_Step9() {
   if (!running()) return;
   EnterStep(Step::nine);
   pending_lift_.Stop();
+  TakeBackWayOut();
   PutBack(ReceiveControl());
   PutBack(Control(BuyBtn, BuyBtnPath));
   HideMasks();
@@ -287,6 +291,25 @@ void GuideManager::CarBought() {
   } else if (step == Step::five) {
     Guide_Step6();
   }
+}
+
+void GuideManager::ClaimRefused(engine::GameObject* closeButton) {
+  if (!running() || (step != Step::three && step != Step::eight)) return;
+  Guide* mask = guide1.get();
+  if (mask == nullptr || closeButton == nullptr || !LevelUpPanelOpen()) return;
+  Lift(closeButton, *mask);
+  way_out_ = closeButton;
+}
+
+void GuideManager::TakeBackWayOut() {
+  if (engine::GameObject* close = way_out_.get()) PutBack(close);
+  way_out_ = nullptr;
+}
+
+bool GuideManager::LevelUpPanelOpen() const {
+  const UIManager* hub = UIManager::Existing(engine());
+  const MergeUpgradePanel* panel = hub != nullptr ? hub->mergeUpgradePanel.get() : nullptr;
+  return panel != nullptr && panel->gameObject().activeInHierarchy();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -326,6 +349,11 @@ void GuideManager::StepAside(bool aside) {
 
 void GuideManager::Update() {
   if (!running()) return;
+  if (way_out_ && !LevelUpPanelOpen()) {
+    // The level-up was given up after a refusal.
+    End();
+    return;
+  }
   const bool aside = PanelBelowOpen();
   if (aside != aside_) StepAside(aside);
 }

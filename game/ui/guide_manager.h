@@ -10,7 +10,8 @@
 //   - the cars: Guide_Step7 after the merge at step six; they read `step` for the moves a
 //     step allows;
 //   - the level-up panel: Guide_Step3 / Guide_Step8 when it opens at step two / seven, its
-//     claims Guide_Step5 at step three and Guide_Step9 or DestoryThis at step eight.
+//     claims Guide_Step5 at step three and Guide_Step9 or DestoryThis at step eight, and a
+//     claim the server refuses ClaimRefused.
 //
 // Progress is kept in the stored settings under "guide_step" (and the player's id), so a game
 // closed mid-way resumes at the step that the board it finds allows: a new player whose board
@@ -18,6 +19,11 @@
 // never claimed gets its reward panel again, and a player who claimed the first reward (no
 // longer "new" to the server) finishes the second half. A board the steps cannot continue
 // from ends the guide.
+//
+// A refused claim may be refused again at every press (a level another device has claimed, a
+// board the server has not seen yet): after a refusal the panel's close button is lifted beside
+// the claim button, so that the player can still claim again or give the level-up up; closing
+// the panel then ends the guide, since the steps after it build on the claimed level.
 //
 // While a panel of the main screen that the step does not use is open (the offline revenue
 // shown at start, for one), the guide steps aside: its layer is neither drawn nor takes
@@ -99,6 +105,9 @@ class GuideManager : public engine::SceneSingleton<GuideManager> {
 
   // What the hub reports after every car bought while the guide runs.
   void CarBought();
+  // The level-up panel's claim at step three or eight was refused: `closeButton` (the panel's
+  // own) is lifted too, and the guide ends once the panel closes without a claim.
+  void ClaimRefused(engine::GameObject* closeButton);
 
   // The guide runs (started and not ended).
   bool running() const { return started_ && !ended_; }
@@ -140,12 +149,16 @@ class GuideManager : public engine::SceneSingleton<GuideManager> {
   bool PanelBelowOpen() const;
   void StepAside(bool aside);
   engine::Routine LiftWhenStill(engine::WeakRef<engine::GameObject> control);
+  // Puts the close button lifted after a refused claim back on its panel.
+  void TakeBackWayOut();
+  bool LevelUpPanelOpen() const;
 
   std::vector<Home> homes_;
   bool started_ = false;
   bool ended_ = false;
   bool aside_ = false;
   engine::RoutineHandle pending_lift_;
+  engine::WeakRef<engine::GameObject> way_out_;
 };
 
 }  // namespace game

@@ -37,19 +37,13 @@ class TimedStoreImpl final : public store::Store {
   TimedStoreImpl(std::unique_ptr<store::Store> inner, std::shared_ptr<StoreTiming> timing)
       : inner_(std::move(inner)), timing_(std::move(timing)) {}
   void Transact(const std::function<void(store::Tx&)>& work) override {
-    const auto start = std::chrono::steady_clock::now();
-    struct Count {
-      StoreTiming& t;
-      std::chrono::steady_clock::time_point start;
-      ~Count() {
-        t.transactions += 1;
-        t.microseconds +=
-            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                           std::chrono::steady_clock::now() - start)
-                                           .count());
-      }
-    } count{*timing_, start};
+    const Count count{*timing_, std::chrono::steady_clock::now()};
     inner_->Transact(work);
+  }
+  // Reads keep the inner store's read path (its read connections, outside the write queue).
+  void Read(const std::function<void(store::Tx&)>& work) override {
+    const Count count{*timing_, std::chrono::steady_clock::now()};
+    inner_->Read(work);
   }
   void Migrate(const std::vector<store::Migration>& m) override { inner_->Migrate(m); }
   std::vector<int> AppliedVersions() override { return inner_->AppliedVersions(); }
@@ -57,6 +51,19 @@ class TimedStoreImpl final : public store::Store {
   std::string_view Kind() const override { return inner_->Kind(); }
 
  private:
+  // Adds the time of one transaction when it ends, however it ends.
+  struct Count {
+    StoreTiming& t;
+    std::chrono::steady_clock::time_point start;
+    ~Count() {
+      t.transactions += 1;
+      t.microseconds +=
+          static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                         std::chrono::steady_clock::now() - start)
+                                         .count());
+    }
+  };
+
   std::unique_ptr<store::Store> inner_;
   std::shared_ptr<StoreTiming> timing_;
 };

@@ -1,7 +1,7 @@
 #include "server/core/service.h"
 
-#include <spdlog/sinks/stdout_sinks.h>
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -19,6 +19,7 @@
 #include "server/api/idp_authorize.h"
 #include "server/api/payment_code.h"
 #include "server/core/identity.h"
+#include "server/core/log_sink.h"
 #include "server/core/metrics.h"
 #include "server/core/pictures.h"
 #include "server/core/rate_limits.h"
@@ -147,10 +148,12 @@ Service::Service(Config config, std::unique_ptr<store::Store> store,
       metrics_(std::make_unique<Metrics>()),
       health_(std::make_unique<Health>()) {
   if (!clock_) clock_ = std::make_shared<SystemClock>();
+  read_charges_ =
+      std::make_unique<ReadCharges>(*store_, [clock = clock_] { return clock->NowMillis(); });
   identity_ = std::make_unique<IdentityProvider>(config_.server, *clock_);
   pictures_ = std::make_unique<Pictures>(config_);
   log_ = std::make_shared<spdlog::logger>("velotrix-server",
-                                          std::make_shared<spdlog::sinks::stderr_sink_mt>());
+                                          std::make_shared<BufferedLogSink>(STDERR_FILENO));
   log_->set_level(spdlog::level::from_str(config_.server.log_level));
   log_->set_pattern("%Y-%m-%dT%H:%M:%S.%e %l %v");
   store_->Migrate(api::AllMigrations());
@@ -169,6 +172,10 @@ Service::~Service() {
   }
   health_->changed.notify_all();
   if (health_->thread.joinable()) health_->thread.join();
+}
+
+void Service::FlushReadCharges() {
+  read_charges_->Flush();
 }
 
 void Service::SetDraining(bool draining) {
@@ -263,16 +270,33 @@ void Service::RecordRefused(std::string_view method, std::string_view target, in
 void Service::LogRequest(std::string_view label, std::string_view method, std::int64_t uid,
                          int status, int code, double seconds) {
   metrics_->Record(std::string(label), status, code, seconds);
-  if (log_->should_log(spdlog::level::info)) {
-    // The method comes from outside: written through the JSON writer, never as it was sent.
-    nlohmann::ordered_json line = {{"path", label},
-                                   {"uid", uid},
-                                   {"status", status},
-                                   {"code", code},
-                                   {"ms", std::round(seconds * 1e5) / 100},
-                                   {"method", std::string(method)}};
-    log_->info("{}", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-  }
+  if (!log_->should_log(spdlog::level::info)) return;
+  // Written directly, in the order and form of a JSON object. The method comes from outside:
+  // it is written as an escaped JSON text, never as it was sent (the label too, for safety).
+  fmt::memory_buffer line;
+  const auto text = [&line](std::string_view value) {
+    line.push_back('"');
+    for (char c : value) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c == '"' || c == '\\') {
+        line.push_back('\\');
+        line.push_back(c);
+      } else if (u < 0x20 || u >= 0x7f) {
+        fmt::format_to(std::back_inserter(line), "\\u{:04x}", static_cast<unsigned>(u));
+      } else {
+        line.push_back(c);
+      }
+    }
+    line.push_back('"');
+  };
+  line.append(std::string_view("{\"path\":"));
+  text(label);
+  fmt::format_to(std::back_inserter(line), ",\"uid\":{},\"status\":{},\"code\":{},\"ms\":{:.2f},",
+                 uid, status, code, seconds * 1000);
+  line.append(std::string_view("\"method\":"));
+  text(method);
+  line.push_back('}');
+  log_->log(spdlog::level::info, spdlog::string_view_t(line.data(), line.size()));
 }
 
 Reply Service::Dispatch(const IncomingRequest& request, std::string_view path,
@@ -452,9 +476,6 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     r.headers.emplace_back("Retry-After", "1");
     return r;
   };
-  // A read transaction cannot take from the bucket: a read-only request takes its share in a
-  // small write transaction of its own first.
-  if (route.options.read_only && !Allow(bucket, now_ms, per_minute, burst)) return too_many();
 
   // The request's own checks run here, outside the serialised transaction; a refusal is kept
   // and answered inside it, after the token and ban checks, as the handler would have.
@@ -472,10 +493,12 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       route.options.idempotent ? Sha256Hex(route.path + "\n" + request.dump()) : "";
   static const RefusalTexts kTexts;
   std::string answer_text;
+  std::optional<int> answer_code;  // known unless the answer is a replay of a stored text
   enum class Outcome { kAnswer, kConflict, kLimited } outcome = Outcome::kAnswer;
   // Whether the request's share of its bucket has been committed (taken in its transaction, or
-  // taken beforehand for a read-only request).
+  // counted among the read charges for a read-only request).
   bool charged = route.options.read_only;
+  bool read_counted = false;
   // Takes the request's share after its transaction rolled back, so that requests that are
   // refused and undone still count against the allowance.
   auto charge_after_rollback = [&] {
@@ -491,8 +514,19 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     const std::function<void(store::Tx&)> work = [&](store::Tx& tx) {
       // The work may run again (a store that retries a transaction): only its last run counts.
       answer_text.clear();
+      answer_code.reset();
       outcome = Outcome::kAnswer;
-      if (!route.options.read_only && !TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
+      // A read transaction cannot write the bucket: a read-only request is counted by the
+      // charges this process writes in batches, once (the work may run again).
+      if (route.options.read_only) {
+        if (!read_counted) {
+          if (!read_charges_->Take(tx, bucket, now_ms, per_minute, burst)) {
+            outcome = Outcome::kLimited;
+            return;
+          }
+          read_counted = true;
+        }
+      } else if (!TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
         outcome = Outcome::kLimited;
         return;
       }
@@ -501,11 +535,13 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
             CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
         auto player = check.valid() ? Players(tx).Find(uid) : std::nullopt;
         if (!player) {
+          answer_code = protocol::kQuitCode;
           answer_text =
               protocol::WriteAnswer(protocol::kQuitCode, check.RefusalText().In(language));
           return;
         }
         if (player->banned) {
+          answer_code = protocol::kQuitCode;
           answer_text = protocol::WriteAnswer(protocol::kQuitCode, kTexts.banned.In(language),
                                               {{"loginState", 2}});
           return;
@@ -532,6 +568,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       if (prepare_error) std::rethrow_exception(prepare_error);
       Answer answer = prepared ? prepared(ctx) : route.handler(ctx);
       answer_text = protocol::WriteAnswer(answer.code, answer.msg, answer.data);
+      answer_code = answer.code;
       if (answer.rollback) throw Undo{};
       if (route.options.idempotent) {
         tx.Exec(
@@ -559,7 +596,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   if (outcome == Outcome::kConflict) {
     return Plain(409, "this \"uuid\" was already used for a different request");
   }
-  code = CodeOf(answer_text);
+  code = answer_code ? *answer_code : CodeOf(answer_text);
   return AnswerReply(answer_text);
 }
 

@@ -44,6 +44,7 @@ struct Reply {
 
 class Metrics;
 class IdentityProvider;
+class ReadCharges;
 class Pictures;
 
 // Several instances may serve one store: what must hold across them (players, tokens, the
@@ -76,6 +77,9 @@ class Service {
   // While draining, /healthz answers 503 "stopping" and everything else is served as usual:
   // a balancer's checks take the instance out of rotation before it stops accepting.
   void SetDraining(bool draining);
+
+  // Writes the allowance charges of read-only requests now (otherwise within 50 ms).
+  void FlushReadCharges();
 
   const Config& config() const { return config_; }
   store::Store& store() { return *store_; }
@@ -111,6 +115,7 @@ class Service {
   struct Health;
   std::unique_ptr<Health> health_;
   std::atomic<bool> draining_{false};
+  std::unique_ptr<ReadCharges> read_charges_;
 };
 
 }  // namespace server::core

@@ -115,6 +115,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Bool("full_sync", s.store_full_sync);
     r.Int("pool_size", s.store_pool_size, 0, 1000);
     r.Int("prune_guests_after_days", s.prune_guests_after_days, 0, 100000);
+    r.Int("replay_answers_kept_hours", s.replay_answers_kept_hours, 0, 1000000);
     r.Finish();
   }
   if (const auto* t = Table(root, "security")) {
@@ -236,8 +237,10 @@ std::string DefaultConfigToml() {
     << "# The address players reach this server at; picture addresses in answers start with "
        "it.\n"
     << "public_base_url = " << Quote(s.public_base_url) << "\n"
-    << "# I/O threads and handler threads; 0 means one per processor core.\n"
+    << "# I/O threads; 0 means one per processor core.\n"
     << "io_threads = " << s.io_threads << "\n"
+    << "# Handler threads; most wait for a commit they share. 0 means four per core, at least\n"
+    << "# 16.\n"
     << "worker_threads = " << s.worker_threads << "\n"
     << "# Largest request body in bytes; larger requests get HTTP 413.\n"
     << "body_limit = " << s.body_limit << "\n"
@@ -289,7 +292,10 @@ std::string DefaultConfigToml() {
     << "# Guests that never played (no account, no gold or ledger row, no level-up, no\n"
     << "# invitation or cash-out, not banned) are removed once none of their devices has been\n"
     << "# seen for this many days; 0 keeps them forever.\n"
-    << "prune_guests_after_days = " << s.prune_guests_after_days << "\n\n"
+    << "prune_guests_after_days = " << s.prune_guests_after_days << "\n"
+    << "# A request with a \"uuid\" that is sent again gets its first answer again while that\n"
+    << "# answer is kept: hours it is kept (a retry comes within minutes); 0 keeps them forever.\n"
+    << "replay_answers_kept_hours = " << s.replay_answers_kept_hours << "\n\n"
     << "[security]\n"
     << "# The 16-character AES key of the \"param\" field; must match the game's setting.\n"
     << "aes_key = " << Quote(s.aes_key) << "\n"

@@ -17,8 +17,10 @@ struct ServerSettings {
   int listen_port = 8640;
   // The address players reach this server at; picture addresses in answers start with it.
   std::string public_base_url = "http://127.0.0.1:8640";
-  int io_threads = 0;                  // 0: one per processor core
-  int worker_threads = 0;              // threads that run handlers and the store; 0: one per core
+  int io_threads = 0;  // 0: one per processor core
+  // Threads that run handlers and the store: most of them wait for a shared commit, and the
+  // more requests can wait together, the more share one; 0: four per core, at least 16.
+  int worker_threads = 0;
   std::size_t body_limit = 64 * 1024;  // bytes of a request body; larger gets HTTP 413
   int read_timeout_seconds = 30;       // a request must arrive completely within this time
   int idle_timeout_seconds = 60;       // a kept-alive connection without requests is closed
@@ -57,6 +59,9 @@ struct ServerSettings {
   // Guests that never played (see server/core/pruning.h) are removed once none of their
   // devices has been seen for this many days; 0 keeps them forever.
   int prune_guests_after_days = 30;
+  // Remembered answers of requests with a "uuid" (a retried request gets its first answer
+  // again) are kept this many hours, then removed; 0 keeps them forever.
+  int replay_answers_kept_hours = 72;
 
   // [security]
   std::string aes_key = "q7wz2mx9rb4tne8p";  // 16 characters; must match the game's setting

@@ -31,10 +31,20 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-int Threads(int configured) {
-  if (configured > 0) return configured;
+int Cores() {
   const unsigned n = std::thread::hardware_concurrency();
   return n == 0 ? 2 : static_cast<int>(n);
+}
+
+// One event loop per core.
+int IoThreads(int configured) {
+  return configured > 0 ? configured : Cores();
+}
+
+// Workers mostly wait for the store's shared commit: requests that wait together share one,
+// so there are several per core (a waiting thread costs no processor time).
+int WorkerThreads(int configured) {
+  return configured > 0 ? configured : std::max(16, 4 * Cores());
 }
 
 // The configured connection limit, or (for 0) what the descriptor limit allows after keeping
@@ -69,8 +79,14 @@ struct HttpServer::Impl {
   std::mutex slots_mutex;
   int connections = 0;
   std::map<std::string, int, std::less<>> per_address;
-  asio::io_context io;
-  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  // One event loop per I/O thread, each with its own connections, timers and queue, so that
+  // threads never wait for one another's locks; `io` is the first and also accepts. The others
+  // are declared first: a pending accept on `io` holds a socket of one of them, so `io` goes
+  // first.
+  std::vector<std::unique_ptr<asio::io_context>> more_loops;
+  asio::io_context io{1};
+  std::size_t next_loop = 0;  // used on the accepting thread only
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> work;
   tcp::acceptor acceptor{io};
   std::optional<ssl::context> tls;
   std::unique_ptr<asio::thread_pool> workers;
@@ -85,7 +101,7 @@ struct HttpServer::Impl {
   // Requests handed to the workers and not yet answered.
   std::mutex flight_mutex;
   std::condition_variable flight_done;
-  int in_flight = 0;
+  std::atomic<int> in_flight{0};
 
   struct SessionBase {
     virtual ~SessionBase() = default;
@@ -246,25 +262,10 @@ struct HttpServer::Impl {
       const unsigned version = message.version();
       const bool keep_alive = message.keep_alive();
       const bool head = message.method() == bhttp::verb::head;
-      {
-        std::lock_guard lock(server_.flight_mutex);
-        ++server_.in_flight;
-      }
+      ++server_.in_flight;
       auto run = [self = this->shared_from_this(), incoming, version, keep_alive,
                   head](bool hashing) {
-        core::Reply reply;
-        try {
-          const WebFront* web = self->server_.web.get();
-          std::optional<core::Reply> early;
-          if (web != nullptr) early = web->Preflight(*incoming);
-          if (web != nullptr && !early) early = web->Serve(*incoming);
-          reply = early ? std::move(*early) : self->server_.service.Handle(*incoming);
-          if (web != nullptr) web->AddCorsHeaders(*incoming, reply);
-        } catch (const std::exception&) {
-          reply.status = 500;
-          reply.content_type = "text/plain; charset=utf-8";
-          reply.body = "internal error\n";
-        }
+        core::Reply reply = self->server_.Answer(*incoming);
         if (hashing) --self->server_.hashing;
         asio::post(self->stream_.get_executor(),
                    [self, reply = std::move(reply), version, keep_alive, head]() mutable {
@@ -344,6 +345,24 @@ struct HttpServer::Impl {
     std::string peer_;
   };
 
+  // The reply to one request: the page's files and cross-origin answers, else the service.
+  core::Reply Answer(const core::IncomingRequest& incoming) {
+    core::Reply reply;
+    try {
+      const WebFront* front = web.get();
+      std::optional<core::Reply> early;
+      if (front != nullptr) early = front->Preflight(incoming);
+      if (front != nullptr && !early) early = front->Serve(incoming);
+      reply = early ? std::move(*early) : service.Handle(incoming);
+      if (front != nullptr) front->AddCorsHeaders(incoming, reply);
+    } catch (const std::exception&) {
+      reply.status = 500;
+      reply.content_type = "text/plain; charset=utf-8";
+      reply.body = "internal error\n";
+    }
+    return reply;
+  }
+
   // The client's address: the connection's own, or for a trusted balancer the last address it
   // appended to "X-Forwarded-For" (the ones before it came from the client and prove nothing).
   std::string ClientAddress(const std::string& peer, std::string_view forwarded) const {
@@ -358,14 +377,19 @@ struct HttpServer::Impl {
     return ec ? peer : address.to_string();
   }
 
+  // Only a stop waits for the last request; the lock makes its wake-up certain.
   void RequestDone() {
-    std::lock_guard lock(flight_mutex);
-    --in_flight;
-    flight_done.notify_all();
+    if (--in_flight == 0 && stopping) {
+      std::lock_guard lock(flight_mutex);
+      flight_done.notify_all();
+    }
   }
 
   void Accept() {
-    acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    // New connections go to the loops in turn; a connection stays on its loop.
+    asio::io_context& loop = next_loop == 0 ? io : *more_loops[next_loop - 1];
+    next_loop = (next_loop + 1) % (more_loops.size() + 1);
+    acceptor.async_accept(loop, [this](beast::error_code ec, tcp::socket socket) {
       if (stopping) return;
       if (ec) {
         // Out of descriptors, for instance: try again shortly instead of spinning.
@@ -446,12 +470,15 @@ std::uint16_t HttpServer::Start(const std::string& host, std::uint16_t port) {
                              ec.message());
   }
   const std::uint16_t bound = s.acceptor.local_endpoint().port();
-  s.workers = std::make_unique<asio::thread_pool>(Threads(s.settings.worker_threads));
+  s.workers = std::make_unique<asio::thread_pool>(WorkerThreads(s.settings.worker_threads));
   s.hashers = std::make_unique<asio::thread_pool>(std::max(1, s.settings.hash_threads));
-  s.work.emplace(asio::make_work_guard(s.io));
+  const int n = IoThreads(s.settings.io_threads);
+  for (int i = 1; i < n; ++i) s.more_loops.push_back(std::make_unique<asio::io_context>(1));
+  s.work.push_back(asio::make_work_guard(s.io));
+  for (auto& loop : s.more_loops) s.work.push_back(asio::make_work_guard(*loop));
   s.Accept();
-  const int n = Threads(s.settings.io_threads);
-  for (int i = 0; i < n; ++i) s.threads.emplace_back([&s] { s.io.run(); });
+  s.threads.emplace_back([&s] { s.io.run(); });
+  for (auto& loop : s.more_loops) s.threads.emplace_back([&loop] { loop->run(); });
   return bound;
 }
 
@@ -481,10 +508,11 @@ void HttpServer::Stop() {
   }
   if (s.workers) s.workers->join();
   if (s.hashers) s.hashers->join();
-  s.work.reset();
-  // Give the closes a moment to run, then stop the loop.
+  s.work.clear();
+  // Give the closes a moment to run, then stop the loops.
   s.io.run_for(std::chrono::milliseconds(0));
   s.io.stop();
+  for (auto& loop : s.more_loops) loop->stop();
   for (auto& t : s.threads) {
     if (t.joinable()) t.join();
   }

@@ -149,6 +149,11 @@ std::vector<store::Migration> CoreMigrations() {
            " due_us BIGINT NOT NULL)",
            "CREATE INDEX rate_buckets_due ON rate_buckets(due_us)",
        }},
+      {32,
+       "remembered answers by age, for pruning",
+       {
+           "CREATE INDEX request_replays_created ON request_replays(created_at)",
+       }},
   };
 }
 

@@ -2,7 +2,9 @@
 // mutex and begin IMMEDIATE, so a transaction that reads and then writes never deadlocks or
 // upgrades. Read-only work runs on a pool of further connections (WAL lets them read while a
 // write is open) that refuse writes. Every statement text, the transaction control included,
-// is prepared once per connection and kept.
+// is prepared once per connection and kept. Checkpoints (copying the write-ahead log back into
+// the database file) run on a thread and connection of their own, never inside a commit, so
+// that no request waits for one.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -78,6 +80,13 @@ class SqliteStore final : public Store {
       Plain(options.full_sync ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
       Plain("PRAGMA foreign_keys=ON");
       Plain("PRAGMA journal_size_limit=67108864");
+      if (path != ":memory:") {
+        // The commit that crosses SQLite's checkpoint size would copy the log itself and make
+        // its callers wait: the checkpoint thread does it instead, woken by the log's size.
+        Plain("PRAGMA wal_autocheckpoint=0");
+        sqlite3_wal_hook(main_.db, &SqliteStore::OnWalCommit, this);
+        checkpoints_ = std::thread([this] { RunCheckpoints(); });
+      }
     } catch (...) {
       sqlite3_close(main_.db);
       main_.db = nullptr;
@@ -86,8 +95,16 @@ class SqliteStore final : public Store {
   }
 
   ~SqliteStore() override {
+    if (checkpoints_.joinable()) {
+      {
+        std::lock_guard lock(checkpoint_mutex_);
+        checkpoint_stop_ = true;
+      }
+      checkpoint_wake_.notify_one();
+      checkpoints_.join();
+    }
     for (auto& reader : readers_) reader->Close();
-    main_.Close();
+    main_.Close();  // the last connection to close copies the rest of the log
   }
 
   // A read on its own connection: no queue, no write lock; the snapshot is taken at the first
@@ -375,8 +392,11 @@ class SqliteStore final : public Store {
     }
     sqlite3_busy_timeout(conn->db, options_.busy_timeout_ms);
     char* message = nullptr;
-    if (sqlite3_exec(conn->db, "PRAGMA query_only=ON; PRAGMA foreign_keys=ON", nullptr, nullptr,
-                     &message) != SQLITE_OK) {
+    // A small page cache: a reader's cache starts again whenever a write has happened since its
+    // last read, so a large one would only hold memory (times the number of readers).
+    const std::string setup = "PRAGMA query_only=ON; PRAGMA foreign_keys=ON; PRAGMA cache_size=-" +
+                              std::to_string(kReaderCacheKib);
+    if (sqlite3_exec(conn->db, setup.c_str(), nullptr, nullptr, &message) != SQLITE_OK) {
       std::string text = message ? message : "unknown error";
       sqlite3_free(message);
       conn->Close();
@@ -392,6 +412,47 @@ class SqliteStore final : public Store {
     } else {
       conn->Close();
     }
+  }
+
+  // Called by SQLite on the write connection after each commit with the log's size in pages:
+  // wakes the checkpoint thread once the log has grown past the checkpoint size.
+  static int OnWalCommit(void* self, sqlite3*, const char*, int pages) {
+    auto& store = *static_cast<SqliteStore*>(self);
+    store.wal_pages_.store(pages, std::memory_order_relaxed);
+    if (pages >= kCheckpointPages && !store.checkpoint_due_.exchange(true)) {
+      { std::lock_guard lock(store.checkpoint_mutex_); }
+      store.checkpoint_wake_.notify_one();
+    }
+    return SQLITE_OK;
+  }
+
+  // The checkpoint thread: a PASSIVE checkpoint copies what no reader still needs and takes no
+  // lock that writers or readers wait for. A log that has still grown past the hard bound (a
+  // passive checkpoint could not catch up) gets a RESTART checkpoint, which waits for the
+  // readers of the old log and holds new writes briefly, so that the log starts again from
+  // its beginning and stays bounded.
+  void RunCheckpoints() {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+      sqlite3_close(db);
+      return;  // the write connection's own close still copies the log
+    }
+    sqlite3_busy_timeout(db, options_.busy_timeout_ms);
+    std::unique_lock lock(checkpoint_mutex_);
+    while (!checkpoint_stop_) {
+      checkpoint_wake_.wait(lock, [this] { return checkpoint_stop_ || checkpoint_due_.load(); });
+      if (checkpoint_stop_) break;
+      checkpoint_due_ = false;
+      lock.unlock();
+      const int mode = wal_pages_.load(std::memory_order_relaxed) >= kWalHardPages
+                           ? SQLITE_CHECKPOINT_RESTART
+                           : SQLITE_CHECKPOINT_PASSIVE;
+      sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+      lock.lock();
+    }
+    lock.unlock();
+    sqlite3_close(db);
   }
 
   struct Job {
@@ -472,6 +533,18 @@ class SqliteStore final : public Store {
   static constexpr std::size_t kMaxStatements = 512;
   static constexpr std::size_t kMaxBatch = 128;
   static constexpr std::size_t kMaxReaders = 64;
+  static constexpr int kReaderCacheKib = 512;
+  // SQLite's own checkpoint size (pages of the log), and the bound past which a checkpoint
+  // may hold writes to bring the log back to its beginning.
+  static constexpr int kCheckpointPages = 1000;
+  static constexpr int kWalHardPages = 16000;
+
+  std::mutex checkpoint_mutex_;
+  std::condition_variable checkpoint_wake_;
+  std::atomic<bool> checkpoint_due_{false};
+  std::atomic<int> wal_pages_{0};
+  bool checkpoint_stop_ = false;
+  std::thread checkpoints_;
 
   std::mutex queue_mutex_;
   std::deque<Job*> queue_;

@@ -257,4 +257,70 @@ TEST(TutorialOnServer, ANewPlayerIsWalkedThroughToTheEndAcrossARestart) {
   fs::remove_all(dir, ignored);
 }
 
+void SetLevelOnServer(TestServer& server, std::int64_t uid, int level) {
+  server.store().Transact(
+      [&](server::store::Tx& tx) { server::core::Players(tx).SetUserLevel(uid, level); });
+}
+
+// A claim at the first level-up that the server refuses (here: the level was claimed from
+// another device meanwhile) leaves the claim button and offers the panel's close button: a
+// refusal that clears lets a later press continue the tutorial, one that does not lets the
+// player close the panel, which ends the tutorial with every control back home.
+TEST(TutorialOnServer, ARefusedClaimCanBeTriedAgainOrGivenUp) {
+  for (const bool clears : {true, false}) {
+    SCOPED_TRACE(clears ? "the refusal clears" : "the refusal stays");
+    TestServer server;
+    const fs::path dir =
+        fs::temp_directory_path() / ("velotrix-tutorial-refused-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    GameRun r(server, dir / "settings.json");
+    r.Tap(r.Buy());
+    r.Tap(r.Buy());
+    r.Drag(1, 0);
+    r.Frames(0.5);
+    ASSERT_EQ(r.guide().step, Step::three);
+    engine::GameObject& close = r.panel().CloseButton->gameObject();
+    EXPECT_FALSE(r.Lifted(close));
+
+    SetLevelOnServer(server, r.uid, 1);
+    auto& center = *r.g.center;
+    r.Tap(r.Receive());
+    ASSERT_TRUE(r.Until(
+        [&] { return center.UpdateLevelEventToServerState != CommunicateState::Communicating; }));
+    ASSERT_EQ(center.UpdateLevelEventToServerState, CommunicateState::NotPassed);
+    EXPECT_TRUE(r.g.reminder->shown());
+    r.g.reminder->Hide();
+    r.Frames(0.1);
+    ASSERT_TRUE(r.panel().gameObject().activeSelf());
+    EXPECT_EQ(r.guide().step, Step::three);
+    EXPECT_TRUE(r.Lifted(r.Receive()));
+    EXPECT_TRUE(r.Lifted(close));
+
+    if (clears) {
+      SetLevelOnServer(server, r.uid, 0);
+      r.Tap(r.Receive());
+      ASSERT_TRUE(r.Until([&] { return !r.panel().gameObject().activeSelf(); })) << r.g.Why();
+      EXPECT_EQ(Stored(server, r.uid).user_level, 1);
+      EXPECT_EQ(r.guide().step, Step::five);
+      EXPECT_TRUE(close.IsChildOf(&r.panel().gameObject()));
+      EXPECT_TRUE(r.Lifted(r.Buy()));
+    } else {
+      r.Tap(close);
+      r.Frames(0.6);
+      EXPECT_FALSE(r.panel().gameObject().activeSelf());
+      EXPECT_FALSE(r.controller().isGuide);
+      EXPECT_EQ(r.g.eng->Find("UICanvas/GuideLayer/CanvasGuid"), nullptr);
+      EXPECT_EQ(r.StoredStep(), -1);
+      EXPECT_TRUE(close.IsChildOf(&r.panel().gameObject()));
+      EXPECT_TRUE(r.Receive().IsChildOf(&r.panel().gameObject()));
+      EXPECT_FALSE(r.Lifted(r.Buy()));
+      r.Tap(r.hub()._4sStoreBtn.get());
+      EXPECT_TRUE(r.ShopOpen());
+    }
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+}
+
 }  // namespace

@@ -275,6 +275,14 @@ int main(int argc, char** argv) {
     std::cout << server::core::DefaultConfigToml();
     return 0;
   }
+  for (const std::string& origin : allowed_origins) {
+    if (!server::core::IsWebOrigin(origin)) {
+      std::cerr << "velotrix-server: --allow-origin \"" << origin
+                << "\" is not an origin as a browser sends it (scheme, lowercase host, optional "
+                   "port; no path or trailing /), e.g. https://play.example.com\n";
+      return 2;
+    }
+  }
   try {
     auto config = ReadConfig(config_path);
     std::string host = config.server.listen_host;
@@ -322,8 +330,11 @@ int main(int argc, char** argv) {
                            : "sign-in proofs are signed with identity.secret");
     server::http::HttpServer http(service, service.config().server);
     if (!web_folder.empty() || !allowed_origins.empty()) {
+      // The configured origins and those of the command line.
+      std::vector<std::string> origins = service.config().server.allowed_origins;
+      origins.insert(origins.end(), allowed_origins.begin(), allowed_origins.end());
       http.SetWebFront(std::make_shared<server::http::WebFront>(
-          server::http::WebFrontOptions{web_folder, allowed_origins}));
+          server::http::WebFrontOptions{web_folder, origins}));
     }
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
     service.log().info("listening on {}:{} with store {}", host, bound,

@@ -177,16 +177,20 @@ int main() {
     return 2;
   }
 
+  // SDL would yield to the browser inside its own calls (each frame's swap, SDL_Delay) when
+  // the program is built with ASYNCIFY; only our frame loop yields here, from the functions
+  // rewritten for it.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   if (SDL_Init(0) != 0 || TTF_Init() != 0) {
     std::cerr << "velotrix: cannot start SDL: " << SDL_GetError() << "\n";
     return 1;
   }
   IMG_Init(IMG_INIT_PNG);
+  // The page's fonts, cut to the characters the game shows (web/pack_data.py).
   engine::sdl::FontFiles font_files;
-  if (!engine::sdl::FindFonts(font_files, error)) {
-    std::cerr << "velotrix: " << error << "\n";
-    return 1;
-  }
+  font_files.latin = "/fonts/DejaVuSans.ttf";
+  font_files.latinBold = "/fonts/DejaVuSans-Bold.ttf";
+  font_files.chinese = "/fonts/wqy-microhei.ttf";
 
   engine::EngineOptions eo;
   const std::string seed = Query("seed");

@@ -75,5 +75,9 @@
     onGameStarted: function () { loading.style.display = "none"; },
     startedAt: performance.now(),
   };
-  window.addEventListener("error", function (e) { status.textContent = "Error: " + e.message; });
+  window.addEventListener("error", function (e) {
+    status.textContent = "Error: " + e.message;
+    loading.style.display = "";
+    if (e.error && e.error.stack) console.error("velotrix: " + e.error.stack);
+  });
 })();

@@ -168,6 +168,8 @@ def run_script(driver, url, log, timeout=300):
         result = driver.execute_script("return window.Module && Module.vxScriptResult")
         if result is not None:
             break
+        if any("Uncaught" in line for line in lines):
+            break  # the program stopped with an error: no result will come
         time.sleep(0.5)
     lines += [e["message"] for e in driver.get_log("browser")]
     with open(log, "a") as f:
@@ -245,10 +247,15 @@ def main():
             desk_shot = os.path.join(out, "desktop-claimed.png")
             with open(os.path.join(work, "desk.txt"), "w") as f:
                 f.write(PLAY.format(shot=desk_shot))
-            r = subprocess.run([args.game, "--headless", "--script", os.path.join(work, "desk.txt"),
-                                "--server", base, "--seed", "1", "--fast", "--data-dir",
+            # The real window on a virtual display, the page's size; the display's libraries
+            # keep memory until the exit, which the sanitizer build would report.
+            env = dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
+            r = subprocess.run(["xvfb-run", "-a", args.game, "--window", "--software", "--set",
+                                "window.width=%d" % png[0], "--set", "window.height=%d" % png[1],
+                                "--script", os.path.join(work, "desk.txt"), "--server", base,
+                                "--seed", "1", "--fast", "--data-dir",
                                 os.path.join(work, "desk-data")], capture_output=True, text=True,
-                               timeout=300)
+                               timeout=300, env=env)
             if r.returncode != 0:
                 fail("the desktop program's run: %s%s" % (r.stdout, r.stderr))
             with open(desk_shot, "rb") as f:

@@ -34,6 +34,12 @@
     });
   }
 
+  // A page being closed or hidden writes its data at once (a write in flight may be cut off).
+  window.addEventListener("pagehide", function () { if (Module.FS) flushData(); });
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden" && Module.FS) flushData();
+  });
+
   function mountData() {
     var FS = Module.FS;
     FS.mkdir("/data");

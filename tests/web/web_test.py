@@ -44,6 +44,8 @@ wait 1
 expect MainGoldsText text 50
 expect ParkingManager/ParkingSpaces/space0/2/TextBg/Text text 2
 expect ParkingManager/ParkingSpaces/space1/1 active false
+# The advert manager's networks are in: the banner shows again after the level-up.
+expect BannerLayer text "Turbo Garage: tap to play"
 screenshot {shot}
 """
 

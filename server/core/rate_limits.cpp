@@ -7,9 +7,10 @@ namespace server::core {
 
 namespace {
 
-// One request's share of time, in microseconds; a rate of 0 never refills.
+// One request's share of time, in microseconds; a rate of 0 refills one request a day or so
+// (small enough that share times any burst stays far inside 64 bits).
 std::int64_t ShareMicros(int per_minute) {
-  constexpr std::int64_t kNever = std::int64_t{1} << 50;
+  constexpr std::int64_t kNever = std::int64_t{1} << 36;
   if (per_minute <= 0) return kNever;
   return std::max<std::int64_t>(1, 60'000'000 / per_minute);
 }

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <thread>
@@ -132,15 +133,20 @@ class SqliteStore final : public Store {
     if (owner_.load() == std::this_thread::get_id()) {
       throw StoreError("a transaction was started inside another one on the same thread");
     }
-    Job job{&work};
+    Job job{&work, &ThreadWake()};
     std::unique_lock lock(queue_mutex_);
     queue_.push_back(&job);
-    while (!job.done) {
-      if (leader_) {
-        job.wake.wait(lock);
-        continue;
-      }
-      leader_ = true;
+    if (!leader_) {
+      leader_ = true;  // the queue was empty: this job is its front
+      job.lead = true;
+    }
+    while (!job.lead && !job.done) {
+      lock.unlock();
+      job.wake->acquire();  // may be a wake-up left from an earlier job: checked again
+      lock.lock();
+    }
+    if (job.lead) {
+      // The leader's job is the queue's front, so it is in the first batch.
       std::vector<Job*> batch;
       while (!queue_.empty() && batch.size() < kMaxBatch) {
         batch.push_back(queue_.front());
@@ -148,14 +154,28 @@ class SqliteStore final : public Store {
       }
       lock.unlock();
       RunBatch(batch);
+      // Hands the lead to the first waiting job before waking this batch's callers, and wakes
+      // them outside the lock, so that the next batch starts at once. Each job's semaphore
+      // belongs to its thread and outlives the job.
+      std::vector<std::counting_semaphore<>*> wakes;
+      wakes.reserve(batch.size());
       lock.lock();
-      // Wakes the callers of this batch, and the first waiting one to lead the next batch.
       for (Job* j : batch) {
         j->done = true;
-        if (j != &job) j->wake.notify_one();
+        if (j != &job) wakes.push_back(j->wake);
       }
-      leader_ = false;
-      if (!queue_.empty()) queue_.front()->wake.notify_one();
+      std::counting_semaphore<>* next = nullptr;
+      if (queue_.empty()) {
+        leader_ = false;
+      } else {
+        queue_.front()->lead = true;
+        next = queue_.front()->wake;
+      }
+      lock.unlock();
+      if (next) next->release();
+      for (auto* wake : wakes) wake->release();
+    } else {
+      lock.unlock();
     }
     if (job.error) std::rethrow_exception(job.error);
   }
@@ -455,12 +475,18 @@ class SqliteStore final : public Store {
     sqlite3_close(db);
   }
 
+  // One caller's transaction in the queue; `done` and `lead` are guarded by queue_mutex_.
   struct Job {
     const std::function<void(Tx&)>* work = nullptr;
+    std::counting_semaphore<>* wake = nullptr;  // the calling thread's own
     std::exception_ptr error;
     bool done = false;
-    std::condition_variable wake;
+    bool lead = false;  // this caller runs the next batch
   };
+  static std::counting_semaphore<>& ThreadWake() {
+    thread_local std::counting_semaphore<> wake{0};
+    return wake;
+  }
 
   void RunBatch(const std::vector<Job*>& batch) {
     std::lock_guard lock(mutex_);

@@ -214,9 +214,18 @@ Reply Service::CheckHealth() {
   return Plain(200, "ok");
 }
 
-bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
-  return store::TransactValue(
-      *store_, [&](store::Tx& tx) { return TakeRequest(tx, key, now_ms, per_minute, burst); });
+bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst,
+                    bool durable) {
+  bool allowed = false;
+  const auto take = [&](store::Tx& tx) {
+    allowed = TakeRequest(tx, key, now_ms, per_minute, burst);
+  };
+  if (durable) {
+    store_->Transact(take);
+  } else {
+    store_->TransactUnsynced(take);
+  }
+  return allowed;
 }
 
 Reply Service::Handle(const IncomingRequest& request) {
@@ -471,8 +480,11 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     return r;
   };
   // A read transaction cannot take from the bucket: a read-only request takes its share in a
-  // small write transaction of its own first.
-  if (route.options.read_only && !Allow(bucket, now_ms, per_minute, burst)) return too_many();
+  // small write transaction of its own first. A share lost in a power cut harms no one, so
+  // that one does not wait for the disk.
+  if (route.options.read_only && !Allow(bucket, now_ms, per_minute, burst, /*durable=*/false)) {
+    return too_many();
+  }
 
   // The request's own checks run here, outside the serialised transaction; a refusal is kept
   // and answered inside it, after the token and ban checks, as the handler would have.

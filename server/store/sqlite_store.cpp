@@ -129,11 +129,18 @@ class SqliteStore final : public Store {
   // queue; the next thread to run takes the whole queue, runs each transaction inside its own
   // savepoint (so each one commits or rolls back on its own), and makes them durable with one
   // commit. Every caller returns only after the commit that holds its work.
-  void Transact(const std::function<void(Tx&)>& work) override {
+  void Transact(const std::function<void(Tx&)>& work) override { Queue(work, true); }
+
+  // Joins the same queue; a batch made only of such work commits without waiting for the disk
+  // (its log frames are written, so a killed process keeps them, and the next synced commit
+  // flushes them with its own).
+  void TransactUnsynced(const std::function<void(Tx&)>& work) override { Queue(work, false); }
+
+  void Queue(const std::function<void(Tx&)>& work, bool durable) {
     if (owner_.load() == std::this_thread::get_id()) {
       throw StoreError("a transaction was started inside another one on the same thread");
     }
-    Job job{&work, &ThreadWake()};
+    Job job{&work, &ThreadWake(), durable};
     std::unique_lock lock(queue_mutex_);
     queue_.push_back(&job);
     if (!leader_) {
@@ -183,6 +190,7 @@ class SqliteStore final : public Store {
   void Migrate(const std::vector<Migration>& migrations) override {
     std::lock_guard lock(mutex_);
     const OwnerScope owner(owner_);
+    SetSynced(true);
     std::set<int> versions;
     for (const auto& m : migrations) {
       if (m.version <= 0) throw StoreError("migration \"" + m.name + "\" has no version");
@@ -447,10 +455,7 @@ class SqliteStore final : public Store {
   }
 
   // The checkpoint thread: a PASSIVE checkpoint copies what no reader still needs and takes no
-  // lock that writers or readers wait for. A log that has still grown past the hard bound (a
-  // passive checkpoint could not catch up) gets a RESTART checkpoint, which waits for the
-  // readers of the old log and holds new writes briefly, so that the log starts again from
-  // its beginning and stays bounded.
+  // lock that writers or readers wait for (the writer bounds the log, see BoundLog).
   void RunCheckpoints() {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -465,10 +470,7 @@ class SqliteStore final : public Store {
       if (checkpoint_stop_) break;
       checkpoint_due_ = false;
       lock.unlock();
-      const int mode = wal_pages_.load(std::memory_order_relaxed) >= kWalHardPages
-                           ? SQLITE_CHECKPOINT_RESTART
-                           : SQLITE_CHECKPOINT_PASSIVE;
-      sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       lock.lock();
     }
     lock.unlock();
@@ -479,6 +481,7 @@ class SqliteStore final : public Store {
   struct Job {
     const std::function<void(Tx&)>* work = nullptr;
     std::counting_semaphore<>* wake = nullptr;  // the calling thread's own
+    bool durable = true;
     std::exception_ptr error;
     bool done = false;
     bool lead = false;  // this caller runs the next batch
@@ -491,6 +494,15 @@ class SqliteStore final : public Store {
   void RunBatch(const std::vector<Job*>& batch) {
     std::lock_guard lock(mutex_);
     const OwnerScope owner(owner_);
+    bool durable = false;
+    for (const Job* j : batch) durable = durable || j->durable;
+    BoundLog();
+    try {
+      SetSynced(durable);
+    } catch (...) {
+      for (Job* j : batch) j->error = std::current_exception();
+      return;
+    }
     if (batch.size() == 1) {
       try {
         Run(*batch.front()->work);
@@ -538,6 +550,30 @@ class SqliteStore final : public Store {
     }
   }
 
+  // Keeps the log bounded. Readers that never stop keep a passive checkpoint from letting the
+  // log start again from its beginning, and every read then searches a longer log: past the
+  // bound, the writer (between transactions, holding no lock others wait for but its own)
+  // waits for the readers of the old log to finish, and the log restarts. The passive
+  // checkpoints have copied most of it by then, so this is short.
+  void BoundLog() {
+    if (checkpoints_.joinable() && wal_pages_.load(std::memory_order_relaxed) >= kWalHardPages) {
+      int log = 0, copied = 0;
+      if (sqlite3_wal_checkpoint_v2(main_.db, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &copied) ==
+          SQLITE_OK) {
+        wal_pages_.store(0, std::memory_order_relaxed);
+      }
+    }
+  }
+
+  // With full sync configured, switches the write connection between waiting for the disk
+  // at commit (FULL) and not (NORMAL: the commit's log frames are written, not flushed).
+  // Outside a transaction only; the caller holds mutex_.
+  void SetSynced(bool synced) {
+    if (!options_.full_sync || synced == synced_) return;
+    Control(main_, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+    synced_ = synced;
+  }
+
   // One transaction; the caller holds mutex_.
   void Run(const std::function<void(Tx&)>& work) {
     Begin();
@@ -560,8 +596,8 @@ class SqliteStore final : public Store {
   static constexpr std::size_t kMaxBatch = 128;
   static constexpr std::size_t kMaxReaders = 64;
   static constexpr int kReaderCacheKib = 512;
-  // SQLite's own checkpoint size (pages of the log), and the bound past which a checkpoint
-  // may hold writes to bring the log back to its beginning.
+  // SQLite's own checkpoint size (pages of the log), and the bound past which the writer
+  // brings the log back to its beginning.
   static constexpr int kCheckpointPages = 1000;
   static constexpr int kWalHardPages = 16000;
 
@@ -578,6 +614,7 @@ class SqliteStore final : public Store {
 
   std::string path_;
   Conn main_;
+  bool synced_ = true;  // the write connection's commits wait for the disk (with full sync)
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<Conn>> readers_;
   std::mutex mutex_;

@@ -118,6 +118,12 @@ class Store {
   // it throws. A commit that returns is durable.
   virtual void Transact(const std::function<void(Tx&)>& work) = 0;
 
+  // Like Transact, for work whose loss in a power cut does no harm (taking a request from an
+  // allowance): it returns once committed and visible to every later transaction, which may be
+  // before the commit is flushed to the disk; it becomes durable with the next durable commit.
+  // A killed process loses nothing that returned. By default the same as Transact.
+  virtual void TransactUnsynced(const std::function<void(Tx&)>& work) { Transact(work); }
+
   // Runs `work`, which only reads, in one read transaction that sees every commit made before
   // it began. It does not wait for writers: a read may run while a write transaction is open.
   // A statement that would write throws StoreError. By default the same as Transact.

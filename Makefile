@@ -71,7 +71,7 @@ web: configure
 	@VELOTRIX_WEB_PREFIX=$(WEB_PREFIX) VELOTRIX_WEB_JOBS=$(JOBS) ./scripts/setup-web
 	@cmake --build $(BUILD) -j $(JOBS) --target vx_assets velotrix-server
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S web -B build/web -G Ninja \
-	  -DCMAKE_BUILD_TYPE=Release -DVX_WEB_PREFIX=$(WEB_PREFIX) \
+	  -DCMAKE_BUILD_TYPE=Release -DVX_WEB_PREFIX=$(WEB_PREFIX) -DVX_WEB_JOBS=$(JOBS) \
 	  -DVX_ASSET_DIR=$(abspath $(BUILD))/assets >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build build/web -j $(JOBS)
 	@for f in velotrix.wasm velotrix.js velotrix.data; do gzip -9 -k -f -n build/web/$$f; done
@@ -87,7 +87,7 @@ run-web: web
 # The page in headless Chromium against a fresh local server: plays, checks the server.
 test-web: web
 	@/usr/bin/python3 tests/web/web_test.py --server ./$(BUILD)/apps/velotrix-server \
-	  --page build/web --out build/web/test
+	  --page build/web --out build/web/test --game ./$(BUILD)/apps/velotrix
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs -r clang-format -i

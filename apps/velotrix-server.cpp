@@ -219,10 +219,11 @@ int StoreCommand(int argc, char** argv) {
 // Waits for SIGINT or SIGTERM. Then, for `drain_seconds`, /healthz already says "stopping"
 // while requests are still served (a second signal ends that early), and the server stops:
 // no new connections, requests in flight answered, then the threads end.
+// The signals are caught from `signals`' construction on (before the "listening" line), so
+// one that arrives early is not lost.
 void ServeUntilSignalled(server::core::Service& service, server::http::HttpServer& http,
-                         int drain_seconds) {
-  boost::asio::io_context io;
-  boost::asio::signal_set signals(io, SIGINT, SIGTERM);
+                         int drain_seconds, boost::asio::io_context& io,
+                         boost::asio::signal_set& signals) {
   signals.async_wait([](const boost::system::error_code&, int) {});
   io.run();
   service.SetDraining(true);
@@ -275,6 +276,14 @@ int main(int argc, char** argv) {
     std::cout << server::core::DefaultConfigToml();
     return 0;
   }
+  for (const std::string& origin : allowed_origins) {
+    if (!server::core::IsWebOrigin(origin)) {
+      std::cerr << "velotrix-server: --allow-origin \"" << origin
+                << "\" is not an origin as a browser sends it (scheme, lowercase host, optional "
+                   "port; no path or trailing /), e.g. https://play.example.com\n";
+      return 2;
+    }
+  }
   try {
     auto config = ReadConfig(config_path);
     std::string host = config.server.listen_host;
@@ -322,9 +331,14 @@ int main(int argc, char** argv) {
                            : "sign-in proofs are signed with identity.secret");
     server::http::HttpServer http(service, service.config().server);
     if (!web_folder.empty() || !allowed_origins.empty()) {
+      // The configured origins and those of the command line.
+      std::vector<std::string> origins = service.config().server.allowed_origins;
+      origins.insert(origins.end(), allowed_origins.begin(), allowed_origins.end());
       http.SetWebFront(std::make_shared<server::http::WebFront>(
-          server::http::WebFrontOptions{web_folder, allowed_origins}));
+          server::http::WebFrontOptions{web_folder, origins}));
     }
+    boost::asio::io_context signal_io;
+    boost::asio::signal_set signals(signal_io, SIGINT, SIGTERM);
     const auto bound = http.Start(host, static_cast<std::uint16_t>(port));
     service.log().info("listening on {}:{} with store {}", host, bound,
                        server::store::RedactedStoreUrl(url));
@@ -379,7 +393,8 @@ int main(int argc, char** argv) {
         maintenance_wake.wait_for(lock, std::chrono::hours(1), [&] { return stopping.load(); });
       }
     });
-    ServeUntilSignalled(service, http, service.config().server.shutdown_drain_seconds);
+    ServeUntilSignalled(service, http, service.config().server.shutdown_drain_seconds, signal_io,
+                        signals);
     {
       std::lock_guard lock(maintenance_mutex);
       stopping = true;

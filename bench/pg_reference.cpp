@@ -3,8 +3,12 @@
 // (no HTTP, no decryption, no JSON, no rules): SERIALIZABLE transactions of prepared
 // statements, retried on a serialization failure, from many connections at once.
 //
-// Four shapes of transaction, with the server's statements:
-//  - read (the information requests): the token check, the player, a daily counter;
+// Five shapes of transaction, with the server's statements (each takes the request's share of
+// its allowance: the bucket row read and written):
+//  - read (the game state, the speed-up information): the share in a transaction of its own,
+//    then a read-only one: the token check, the player, a daily counter;
+//  - info (the other information requests): the share, the token check, the player, a daily
+//    counter, in one transaction;
 //  - save: the token check, the player, the purchase events, the board and shop written;
 //  - claim (wheel, level-up, sign-in, tasks, video offers, gifts, speed-ups, claw, cash-out):
 //    the token check, the player, the replay lookup, the daily counter, the ledger (balance
@@ -41,8 +45,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
-enum Shape { kRead, kSave, kClaim, kStartUp, kShapes };
-constexpr const char* kShapeNames[kShapes] = {"read", "save", "claim", "start-up"};
+enum Shape { kRead, kInfo, kSave, kClaim, kStartUp, kShapes };
+constexpr const char* kShapeNames[kShapes] = {"read", "info", "save", "claim", "start-up"};
 
 // velotrix-load's request kinds and the shape of the server's transaction for each.
 Shape ShapeOf(const std::string& kind) {
@@ -252,6 +256,14 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
       c.Do("daily", {p.uid, "speed_up"});
       c.Run("COMMIT");
       return;
+    case kInfo:
+      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
+      take();
+      c.Do("token", {p.token_hash});
+      c.Do("player", {p.uid});
+      c.Do("daily", {p.uid, "wheel"});
+      c.Run("COMMIT");
+      return;
     case kSave: {
       const std::string board = Board(random), shop = Shop(random);
       c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
@@ -354,7 +366,7 @@ int main(int argc, char** argv) {
   }
   try {
     // The mix: the players' requests per shape (else an even one).
-    double weights[kShapes] = {1, 1, 1, 1};
+    double weights[kShapes] = {1, 1, 1, 1, 1};
     if (!mix_file.empty()) {
       std::ifstream in(mix_file);
       const json report = json::parse(in);

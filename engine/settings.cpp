@@ -46,11 +46,15 @@ bool WriteFileDurably(const fs::path& path, const std::string& text, std::string
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+#ifndef __EMSCRIPTEN__
+  // In a web page the file lives in memory; the page writes its data folder to the browser's
+  // storage after the frame (an fsync there would wait for that write inside the frame).
   if (::fsync(fd) != 0) {
     error = std::strerror(errno);
     ::close(fd);
     return false;
   }
+#endif
   if (::close(fd) != 0) {
     error = std::strerror(errno);
     return false;

@@ -390,6 +390,37 @@ void Glyph(cairo_t* cr, const std::string& n, double cx, double cy, double r) {
     cairo_fill(cr);
     return;
   }
+  if (Has(n, "claw")) {
+    // The claw on its rope, its two fingers curving in.
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_set_line_width(cr, r * 0.12);
+    cairo_move_to(cr, cx, cy - r * 0.85);
+    cairo_line_to(cr, cx, cy - r * 0.15);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, r * 0.2);
+    for (int side = -1; side <= 1; side += 2) {
+      cairo_move_to(cr, cx, cy - r * 0.15);
+      cairo_curve_to(cr, cx + side * r * 0.6, cy, cx + side * r * 0.6, cy + r * 0.55,
+                     cx + side * r * 0.18, cy + r * 0.7);
+      cairo_stroke(cr);
+    }
+    cairo_arc(cr, cx, cy - r * 0.15, r * 0.2, 0, 2 * M_PI);
+    cairo_fill(cr);
+    return;
+  }
+  if (Has(n, "login") || Has(n, "key")) {
+    // A key: the bow on the left, the blade to the right with two teeth.
+    SetColor(cr, Rgb{1, 1, 1});
+    cairo_set_line_width(cr, r * 0.22);
+    cairo_arc(cr, cx - r * 0.4, cy, r * 0.32, 0, 2 * M_PI);
+    cairo_stroke(cr);
+    cairo_rectangle(cr, cx - r * 0.1, cy - r * 0.11, r * 0.95, r * 0.22);
+    cairo_rectangle(cr, cx + r * 0.45, cy + r * 0.1, r * 0.16, r * 0.3);
+    cairo_rectangle(cr, cx + r * 0.7, cy + r * 0.1, r * 0.16, r * 0.22);
+    cairo_fill(cr);
+    return;
+  }
   if (Has(n, "close")) {
     SetColor(cr, Rgb{1, 1, 1});
     cairo_set_line_width(cr, r * 0.28);
@@ -594,7 +625,7 @@ void DrawUi(cairo_t* cr, const std::string& path, int w, int h) {
   if (Has(n, "clawmachine") || (Has(n, "claw") && Has(n, "machine"))) {
     return ClawMachine(cr, w, h, false);
   }
-  if (Has(n, "claw")) return ClawMachine(cr, w, h, true);
+  if (Has(n, "claw") && !Has(n, "icon")) return ClawMachine(cr, w, h, true);
   if (Has(n, "wheel") && !Has(n, "icon")) return WheelOfLuck(cr, w, h);
   if (Has(n, "coin") && !Has(n, "icon") && !Has(n, "btn")) {
     return Coin(cr, w / 2.0, h / 2.0, std::min(w, h) * 0.45);

@@ -35,9 +35,7 @@
 #include "engine/sdl/window.h"
 #include "engine/settings.h"
 #include "engine/ui.h"
-#include "game/core/core_scene.h"
 #include "game/net/net_config.h"
-#include "game/net/net_scene.h"
 #include "game/net/network_communication.h"
 #include "game/platform/ad_mixer.h"
 #include "game/platform/app_settings.h"
@@ -81,10 +79,29 @@ EM_JS(void, vx_flush_storage, (), {
   if (Module.vxFlushData) Module.vxFlushData();
 });
 
+// The browser's clipboard; a page of a plain-HTTP site has no navigator.clipboard and copies
+// through a hidden text field instead (the tap that asked for it still counts as the player's).
 EM_JS(bool, vx_set_clipboard, (const char* text), {
-  if (!navigator.clipboard) return false;
-  navigator.clipboard.writeText(UTF8ToString(text)).catch(function(e) { console.warn(e); });
-  return true;
+  var t = UTF8ToString(text);
+  if (navigator.clipboard && window.isSecureContext) {
+    navigator.clipboard.writeText(t).catch(function(e) { console.warn(e); });
+    return true;
+  }
+  var field = document.createElement("textarea");
+  field.value = t;
+  field.setAttribute("readonly", "");
+  field.style.position = "fixed";
+  field.style.opacity = "0";
+  document.body.appendChild(field);
+  field.select();
+  var ok = false;
+  try {
+    ok = document.execCommand("copy");
+  } catch (e) {
+  }
+  document.body.removeChild(field);
+  if (Module.canvas) Module.canvas.focus();
+  return ok;
 });
 
 // The script's outcome for the page and its tests.
@@ -148,16 +165,15 @@ class FileWatch {
   std::vector<Seen> seen_;
 };
 
+// The same scenes as the desktop program: the main scene with the ad networks behind its
+// advert manager (without them no banner shows and no video plays).
 void RegisterScenes(engine::Engine& engine) {
   engine.RegisterScene(game::kPreloadingSceneName, game::BuildPreloadingScene);
   game::RegisterMainScene(engine);
-  if (!engine.HasScene("MainScene")) {
-    engine.RegisterScene("MainScene", [](engine::Engine& e) {
-      game::BuildNetPanels(e);
-      game::BuildCoreScene(e);
-      game::InstallAdNetworks(e);
-    });
-  }
+  engine.RegisterScene(game::kMainSceneName, [](engine::Engine& e) {
+    game::BuildMainScene(e);
+    game::InstallAdNetworks(e);
+  });
 }
 
 }  // namespace
@@ -177,16 +193,20 @@ int main() {
     return 2;
   }
 
+  // SDL would yield to the browser inside its own calls (each frame's swap, SDL_Delay) when
+  // the program is built with ASYNCIFY; only our frame loop yields here, from the functions
+  // rewritten for it.
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
   if (SDL_Init(0) != 0 || TTF_Init() != 0) {
     std::cerr << "velotrix: cannot start SDL: " << SDL_GetError() << "\n";
     return 1;
   }
   IMG_Init(IMG_INIT_PNG);
+  // The page's fonts, cut to the characters the game shows (web/pack_data.py).
   engine::sdl::FontFiles font_files;
-  if (!engine::sdl::FindFonts(font_files, error)) {
-    std::cerr << "velotrix: " << error << "\n";
-    return 1;
-  }
+  font_files.latin = "/fonts/DejaVuSans.ttf";
+  font_files.latinBold = "/fonts/DejaVuSans-Bold.ttf";
+  font_files.chinese = "/fonts/wqy-microhei.ttf";
 
   engine::EngineOptions eo;
   const std::string seed = Query("seed");

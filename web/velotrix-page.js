@@ -34,6 +34,12 @@
     });
   }
 
+  // A page being closed or hidden writes its data at once (a write in flight may be cut off).
+  window.addEventListener("pagehide", function () { if (Module.FS) flushData(); });
+  document.addEventListener("visibilitychange", function () {
+    if (document.visibilityState === "hidden" && Module.FS) flushData();
+  });
+
   function mountData() {
     var FS = Module.FS;
     FS.mkdir("/data");
@@ -64,6 +70,22 @@
       .finally(function () { Module.removeRunDependency("vx-script"); });
   }
 
+  // Browsers start sound only in answer to the player. SDL resumes its audio context on the
+  // first touchstart, mousedown or keydown, but a touchstart does not count as such on
+  // phones, and SDL keeps the taps from turning into mouse events: every tap, click or key
+  // tries again until the context runs.
+  var audioEvents = ["pointerdown", "pointerup", "touchend", "mousedown", "click", "keydown"];
+  function resumeAudio() {
+    var ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return; // the game has not opened its audio yet
+    if (ctx.state === "running") {
+      audioEvents.forEach(function (e) { window.removeEventListener(e, resumeAudio, true); });
+      return;
+    }
+    ctx.resume().then(resumeAudio, function () {});
+  }
+  audioEvents.forEach(function (e) { window.addEventListener(e, resumeAudio, true); });
+
   window.Module = {
     canvas: document.getElementById("canvas"),
     print: function (text) { console.log(text); },
@@ -75,5 +97,9 @@
     onGameStarted: function () { loading.style.display = "none"; },
     startedAt: performance.now(),
   };
-  window.addEventListener("error", function (e) { status.textContent = "Error: " + e.message; });
+  window.addEventListener("error", function (e) {
+    status.textContent = "Error: " + e.message;
+    loading.style.display = "";
+    if (e.error && e.error.stack) console.error("velotrix: " + e.error.stack);
+  });
 })();

@@ -21,7 +21,7 @@ std::string FirstExisting(std::initializer_list<const char*> paths) {
 
 // Asks fontconfig for a font matching `pattern`; only an exact family match counts (its
 // fallback for an unknown family is any font, which would not have the glyphs we need).
-// The page has no fontconfig: its fonts are preloaded at the Debian paths above.
+// The page has no fontconfig: it names the font files of its own data.
 std::string FontconfigMatch(const char* pattern, std::initializer_list<const char*> families) {
   std::string out;
 #ifdef __EMSCRIPTEN__

@@ -1,5 +1,6 @@
 #include "game/account/account_layout.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "game/account/conversion_records.h"
 #include "game/account/invite_friends.h"
 #include "game/account/personal_center.h"
+#include "game/scenes/panel_kit.h"
 #include "game/ui/localized_text.h"
 
 namespace game {
@@ -27,7 +29,6 @@ using engine::Vec3;
 
 // The game's pictures for panels, buttons and tabs (flat colours where there are none).
 constexpr std::string_view kPanelBox = "UI/Panel";
-constexpr std::string_view kPanelTitle = "UI/ButtonYellow";
 constexpr std::string_view kGreenButton = "UI/ButtonGreen";
 constexpr std::string_view kOrangeButton = "UI/ButtonYellow";
 constexpr std::string_view kTabOn = "UI/ButtonYellow";
@@ -52,55 +53,13 @@ constexpr Color kRow{0.93f, 0.9f, 0.84f, 1.0f};
 constexpr Color kTabOnColour{1.0f, 0.7f, 0.2f, 1.0f};
 constexpr Color kTabOffColour{0.7f, 0.68f, 0.62f, 1.0f};
 
-class Kit {
+class Kit : public PanelKit {
  public:
-  explicit Kit(engine::Engine& e) : res_(e.FindService<engine::Resources>()) {}
-
-  std::shared_ptr<const engine::Sprite> Sprite(std::string_view path) const {
-    if (res_ == nullptr) return nullptr;
-    auto found = res_->Find(path);
-    if (found == nullptr || !std::holds_alternative<engine::Sprite>(*found)) return nullptr;
-    return std::shared_ptr<const engine::Sprite>(found, &std::get<engine::Sprite>(*found));
-  }
-
-  static GameObject* Obj(GameObject* parent, std::string name, Vec2 size, Vec2 at) {
-    GameObject* o = parent->CreateChild(std::move(name));
-    o->SetSize(size);
-    o->SetLocalPosition(Vec3(at));
-    return o;
-  }
-
-  engine::Image* Picture(GameObject* o, std::string_view path, Color fallback,
-                         bool raycast = false) const {
-    auto* image = o->AddComponent<engine::Image>();
-    if (auto sprite = Sprite(path)) {
-      image->SetSprite(std::move(sprite));
-    } else {
-      image->SetColor(fallback);
-    }
-    image->raycastTarget = raycast;
-    return image;
-  }
+  using PanelKit::PanelKit;
 
   engine::Image* Box(GameObject* parent, std::string name, Vec2 size, Vec2 at, Color colour,
                      std::string_view path = {}) const {
     return Picture(Obj(parent, std::move(name), size, at), path, colour);
-  }
-
-  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at, int fontSize,
-                             Color colour, bool bold = false) {
-    auto* label = Obj(parent, std::move(name), size, at)->AddComponent<engine::Text>();
-    label->SetFontSize(fontSize);
-    label->SetColor(colour);
-    label->bold = bold;
-    return label;
-  }
-
-  static engine::Text* Localized(GameObject* parent, std::string name, Vec2 size, Vec2 at,
-                                 int fontSize, Color colour, std::string key, bool bold = true) {
-    engine::Text* label = Label(parent, std::move(name), size, at, fontSize, colour, bold);
-    LocalizedText::Bind(*label, std::move(key));
-    return label;
   }
 
   // A button with a picture and a localized caption.
@@ -137,10 +96,16 @@ class Kit {
   GameObject* Card(GameObject* panel, Vec2 size, Vec2 at, std::string titleKey) const {
     GameObject* card = Obj(panel, "Card", size, at);
     Picture(card, kPanelBox, kCream, true);
-    GameObject* title = Obj(card, "Title", {640, 110}, {0, size.y / 2 - 20});
-    Picture(title, kPanelTitle, kOrange);
-    Localized(title, "Text", {600, 100}, {0, 0}, 50, kWhite, std::move(titleKey));
+    CardTitle(card, std::move(titleKey));
     return card;
+  }
+
+  // The title of a card with the panel picture, on the picture's header band (its top tenth).
+  static void CardTitle(GameObject* card, std::string titleKey) {
+    const Vec2 size = card->size();
+    GameObject* title = Obj(card, "Title", {size.x * 0.8f, size.y * 0.09f}, {0, size.y * 0.432f});
+    const int fontSize = std::min(50, static_cast<int>(size.y * 0.085f));
+    Localized(title, "Text", title->size(), {0, 0}, fontSize, kWhite, std::move(titleKey));
   }
 
   // A vertical list: a clipping viewport with a scroll list over a content object whose
@@ -163,9 +128,6 @@ class Kit {
     if (viewport) *viewport = view;
     return content;
   }
-
- private:
-  engine::Resources* res_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -214,7 +176,7 @@ engine::Template BalanceLineTemplate(const Kit& k) {
     auto* entry = root.AddComponent<Balance_of_paymentsEntry>();
     engine::Text* platform = Kit::Label(&root, "PlatForm", {420, 90}, {-200, 0}, 32, kDark);
     platform->alignment = engine::TextAlignment::MiddleLeft;
-    engine::Text* price = Kit::Label(&root, "Price", {160, 90}, {90, 0}, 36, kOrange, true);
+    engine::Text* price = Kit::Label(&root, "Price", {160, 90}, {90, 0}, 36, kOrange, "", true);
     engine::Text* time = Kit::Label(&root, "Time", {260, 90}, {290, 0}, 26, kGrey);
     entry->PlatForm = engine::WeakRef<engine::Text>(platform);
     entry->Price = engine::WeakRef<engine::Text>(price);
@@ -227,20 +189,18 @@ MyPurse* BuildMyPurse(const Kit& k, GameObject* panel, const engine::Template& l
   GameObject* bg = Kit::Obj(panel, "bg", {940, 560}, {0, 470});
   GameObject* top = Kit::Obj(bg, "PurseBg", {940, 560}, {0, 0});
   k.Picture(top, kPanelBox, kCream, true);
-  GameObject* title = Kit::Obj(top, "Title", {640, 110}, {0, 260});
-  k.Picture(title, kPanelTitle, kOrange);
-  Kit::Localized(title, "Text", {600, 100}, {0, 0}, 50, kWhite, "MyWallet");
+  Kit::CardTitle(top, "MyWallet");
   k.Box(top, "GoldIcon", {110, 110}, {-250, 110}, kGold, kGoldIcon);
   Kit::Localized(top, "GoldBarCaption", {400, 50}, {40, 150}, 32, kGrey, "GoldBars", false);
   purse->GoldBarNum = engine::WeakRef<engine::Text>(
-      Kit::Label(top, "GoldBarNum", {400, 90}, {40, 90}, 72, kOrange, true));
+      Kit::Label(top, "GoldBarNum", {400, 90}, {40, 90}, 72, kOrange, "", true));
   Kit::Localized(top, "TodayCaption", {400, 50}, {-210, -20}, 30, kGrey, "TodayGoldBars", false);
   purse->TodayGoldBarNum = engine::WeakRef<engine::Text>(
-      Kit::Label(top, "TodayGoldBarNum", {400, 60}, {-210, -75}, 44, kDark, true));
+      Kit::Label(top, "TodayGoldBarNum", {400, 60}, {-210, -75}, 44, kDark, "", true));
   Kit::Localized(top, "CumulativeCaption", {400, 50}, {210, -20}, 30, kGrey, "CumulativeGoldBars",
                  false);
   purse->CumulativeGoldBarNum = engine::WeakRef<engine::Text>(
-      Kit::Label(top, "CumulativeGoldBarNum", {400, 60}, {210, -75}, 44, kDark, true));
+      Kit::Label(top, "CumulativeGoldBarNum", {400, 60}, {210, -75}, 44, kDark, "", true));
   purse->ConversionBtn = engine::WeakRef<engine::Button>(k.Btn(
       top, "ConversionBtn", {520, 110}, {0, -190}, kGreenButton, kGreen, "ConvertButton", 46));
   purse->purseBg = top->weak();
@@ -276,7 +236,8 @@ engine::Template PlatformTemplate(const Kit& k) {
     entry->button = engine::WeakRef<engine::Button>(root.AddComponent<engine::Button>());
     GameObject* icon = Kit::Obj(&root, "icon", {110, 110}, {-320, 0});
     entry->icon = engine::WeakRef<engine::Image>(k.Picture(icon, {}, kWhite));
-    engine::Text* title = Kit::Label(&root, "PlatformType", {460, 100}, {-10, 0}, 46, kWhite, true);
+    engine::Text* title =
+        Kit::Label(&root, "PlatformType", {460, 100}, {-10, 0}, 46, kWhite, "", true);
     title->alignment = engine::TextAlignment::MiddleLeft;
     entry->PlatformType = engine::WeakRef<engine::Text>(title);
     entry->ConversionType1 =
@@ -303,9 +264,9 @@ engine::Template QuotaTemplate(const Kit& k) {
       k.Picture(o, {}, colour);
       k.Box(o, "GoldIcon", {50, 50}, {-150, 30}, kGold, kGoldIcon);
       left = engine::WeakRef<engine::Text>(
-          Kit::Label(o, "LeftPrice", {240, 60}, {20, 30}, 40, kDark, true));
+          Kit::Label(o, "LeftPrice", {240, 60}, {20, 30}, 40, kDark, "", true));
       right = engine::WeakRef<engine::Text>(
-          Kit::Label(o, "RightPrice", {360, 60}, {0, -35}, 36, kOrange, true));
+          Kit::Label(o, "RightPrice", {360, 60}, {0, -35}, 36, kOrange, "", true));
       return o->weak();
     };
     entry->UnSelectCheckmark =
@@ -328,14 +289,12 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   // The platform page.
   GameObject* bg1 = Kit::Obj(p.ConversionSelectPanel, "ConversionBgPanel", {940, 1380}, {0, -20});
   k.Picture(bg1, kPanelBox, kCream, true);
-  GameObject* title1 = Kit::Obj(bg1, "Title", {640, 110}, {0, 670});
-  k.Picture(title1, kPanelTitle, kOrange);
-  Kit::Localized(title1, "Text", {600, 100}, {0, 0}, 50, kWhite, "ConversionCenter");
+  Kit::CardTitle(bg1, "ConversionCenter");
   GameObject* content1 =
       Kit::Obj(p.ConversionSelectPanel, "ConversionBtnPanel", {900, 1200}, {0, -60});
   k.Box(content1, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
   cc->GoldText_ConversionSelet = engine::WeakRef<engine::Text>(
-      Kit::Label(content1, "GoldText", {300, 70}, {60, 520}, 48, kOrange, true));
+      Kit::Label(content1, "GoldText", {300, 70}, {60, 520}, 48, kOrange, "", true));
   Kit::Localized(content1, "Choose", {800, 60}, {0, 440}, 36, kGrey, "ChoosePlatform", false);
   GameObject* platforms = Kit::List(content1, "Platforms", {860, 760}, {0, 20}, {820, 150});
   cc->receivePlatformEntrysParent = platforms->weak();
@@ -348,13 +307,11 @@ ConversionCenter* BuildConversionCenter(const Kit& k, const AccountPanelObjects&
   // The account page.
   GameObject* bg2 = Kit::Obj(p.ConversionPlrformPanel, "ConvetBgPanel", {940, 1380}, {0, -20});
   k.Picture(bg2, kPanelBox, kCream, true);
-  GameObject* title2 = Kit::Obj(bg2, "Title", {640, 110}, {0, 670});
-  k.Picture(title2, kPanelTitle, kOrange);
-  Kit::Localized(title2, "Text", {600, 100}, {0, 0}, 50, kWhite, "ConversionCenter");
+  Kit::CardTitle(bg2, "ConversionCenter");
   GameObject* info = Kit::Obj(p.ConversionPlrformPanel, "ConvetInfoBgPanel", {900, 1200}, {0, -60});
   k.Box(info, "GoldIcon", {70, 70}, {-120, 520}, kGold, kGoldIcon);
   cc->GoldText_ConversionPlatform = engine::WeakRef<engine::Text>(
-      Kit::Label(info, "GoldText", {300, 70}, {60, 520}, 48, kOrange, true));
+      Kit::Label(info, "GoldText", {300, 70}, {60, 520}, 48, kOrange, "", true));
   GameObject* quotas = Kit::Obj(info, "Quotas", {820, 330}, {0, 300});
   auto* grid = quotas->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = {390, 150};
@@ -434,7 +391,7 @@ engine::Template RecordTemplate(const Kit& k) {
     GameObject* icon = Kit::Obj(&root, "icon", {100, 100}, {-360, 0});
     entry->icon = engine::WeakRef<engine::Image>(k.Picture(icon, {}, kWhite));
     entry->price = engine::WeakRef<engine::Text>(
-        Kit::Label(&root, "price", {300, 60}, {-130, 30}, 40, kWhite, true));
+        Kit::Label(&root, "price", {300, 60}, {-130, 30}, 40, kWhite, "", true));
     entry->time = engine::WeakRef<engine::Text>(
         Kit::Label(&root, "time", {300, 50}, {-130, -35}, 26, kWhite));
     entry->viewReason = engine::WeakRef<engine::Text>(
@@ -491,15 +448,16 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
   auto* invite = panel->AddComponent<InviteFriends>();
   invite->Selected = k.Sprite(kTabOn);
   invite->Unselected = k.Sprite(kTabOff);
-  // The link tab raised, the enter-code tab lowered: their heights are the two tab heights.
+  // Below the title band. The link tab raised, the enter-code tab lowered: their heights are the
+  // two tab heights.
   invite->UrlShareButton = engine::WeakRef<engine::Button>(k.Btn(
-      card, "UrlShareButton", {290, 96}, {-300, 550}, kTabOn, kTabOnColour, "InviteLink", 34));
+      card, "UrlShareButton", {290, 96}, {-300, 440}, kTabOn, kTabOnColour, "InviteLink", 34));
   invite->CodeShareButton = engine::WeakRef<engine::Button>(k.Btn(
-      card, "CodeShareButton", {290, 96}, {0, 536}, kTabOff, kTabOffColour, "MyInviteCode", 34));
+      card, "CodeShareButton", {290, 96}, {0, 426}, kTabOff, kTabOffColour, "MyInviteCode", 34));
   invite->InputCodeButton = engine::WeakRef<engine::Button>(k.Btn(
-      card, "InputCodeButton", {290, 96}, {300, 536}, kTabOff, kTabOffColour, "EnterCode", 34));
+      card, "InputCodeButton", {290, 96}, {300, 426}, kTabOff, kTabOffColour, "EnterCode", 34));
 
-  GameObject* ad = Kit::Obj(card, "aD", {820, 360}, {0, 280});
+  GameObject* ad = Kit::Obj(card, "aD", {820, 320}, {0, 190});
   engine::Image* picture = k.Picture(ad, {}, kRow);
   picture->preserveAspect = true;
   invite->aD = engine::WeakRef<engine::Image>(picture);
@@ -509,11 +467,11 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
     Kit::Localized(page, "RewardCaption", {380, 50}, {-200, 30}, 30, kGrey, "InvitationReward",
                    false);
     reward = engine::WeakRef<engine::Text>(
-        Kit::Label(page, "RewardNumber", {380, 80}, {-200, -30}, 60, kOrange, true));
+        Kit::Label(page, "RewardNumber", {380, 80}, {-200, -30}, 60, kOrange, "", true));
     Kit::Localized(page, "FriendsCaption", {380, 50}, {200, 30}, 30, kGrey, "InvitedFriends",
                    false);
     friends = engine::WeakRef<engine::Text>(
-        Kit::Label(page, "FriendsNumber", {380, 80}, {200, -30}, 60, kOrange, true));
+        Kit::Label(page, "FriendsNumber", {380, 80}, {200, -30}, 60, kOrange, "", true));
   };
   GameObject* url = Kit::Obj(card, "UrlSharepages", {900, 600}, {0, -200});
   counters(url, invite->url_invitationRewardNumber, invite->url_inviteSuccessNumber);
@@ -523,7 +481,7 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
   GameObject* code = Kit::Obj(card, "CodeSharepages", {900, 600}, {0, -200});
   counters(code, invite->invitationRewardNumber, invite->inviteSuccessNumber);
   invite->invitationCode = engine::WeakRef<engine::Text>(
-      Kit::Label(code, "invitationCode", {440, 90}, {-120, -140}, 56, kDark, true));
+      Kit::Label(code, "invitationCode", {440, 90}, {-120, -140}, 56, kDark, "", true));
   invite->CopeButton = engine::WeakRef<engine::Button>(
       k.Btn(code, "CopeButton", {200, 84}, {250, -140}, kOrangeButton, kOrange, "Copy", 36));
   GameObject* copied = Kit::Obj(code, "CopeInfo", {300, 60}, {250, -70});
@@ -551,7 +509,7 @@ InviteFriends* BuildInvite(const Kit& k, GameObject* panel) {
 ContactUs* BuildContact(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 1100}, {0, -20}, "ContactUs");
   auto* contact = panel->AddComponent<ContactUs>();
-  GameObject* buttons = Kit::Obj(card, "Contacts", {820, 700}, {0, 60});
+  GameObject* buttons = Kit::Obj(card, "Contacts", {820, 700}, {0, -10});
   auto* grid = buttons->AddComponent<engine::GridLayoutGroup>();
   grid->cellSize = {680, 110};
   grid->spacing = {0, 24};
@@ -560,7 +518,7 @@ ContactUs* BuildContact(const Kit& k, GameObject* panel) {
   contact->contactusBtn = engine::Template("ContactButton", [k](GameObject& root) {
     root.SetSize({680, 110});
     k.Picture(&root, kGreenButton, kGreen, true);
-    Kit::Label(&root, "Text", {640, 100}, {0, 0}, 40, kWhite, true);
+    Kit::Label(&root, "Text", {640, 100}, {0, 0}, 40, kWhite, "", true);
     root.AddComponent<engine::Button>();
     root.AddComponent<ContactUsBtn>();
   });
@@ -574,8 +532,8 @@ ContactUs* BuildContact(const Kit& k, GameObject* panel) {
 AuoutUs* BuildAbout(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 700}, {0, 0}, "AboutUs");
   auto* about = panel->AddComponent<AuoutUs>();
-  about->_text =
-      engine::WeakRef<engine::Text>(Kit::Label(card, "_text", {820, 120}, {0, 0}, 48, kDark, true));
+  about->_text = engine::WeakRef<engine::Text>(
+      Kit::Label(card, "_text", {820, 120}, {0, 0}, 48, kDark, "", true));
   return about;
 }
 

@@ -111,7 +111,7 @@ void MergeUpgradePanel::show(int index) {
   }
   if (engine::Button* b = DoubleReceiveButton.get()) {
     if (auto* label = b->gameObject().GetComponentInChildren<engine::Text>(true)) {
-      label->SetText(hub.Text("ExtraReward") + "+" +
+      label->SetText(hub.Text("ExtraReward") + " +" +
                      std::to_string(static_cast<int>(controller.MergeNextExtraReward)));
     }
   }

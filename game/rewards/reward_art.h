@@ -51,6 +51,7 @@ inline constexpr const char* kTaskClaimButton = "UI/ButtonGreen";
 inline constexpr const char* kTaskGoButton = "UI/ButtonBlue";
 inline constexpr const char* kTaskGoldIcon = "UI/IconGold";
 inline constexpr const char* kTaskLock = "UI/IconLock";
+inline constexpr const char* kTaskLockButton = "UI/ButtonGrey";
 inline constexpr const char* kSliderBg = "UI/SliderBarBack";
 inline constexpr const char* kSliderFill = "UI/SliderBarFill";
 inline constexpr const char* kTaskSeparator = "Rewards/GroupBarBack";

@@ -201,8 +201,8 @@ LuckyDraw* BuildLuckyDrawPanel(GameObject& panel) {
   GameObject* start = Node(*disk, "StartBtn", {0, 0}, {260, 260});
   AddImage(*start, art::kWheelStart, kGold);
   wheel->StartBtn = MakeButton(*start);
-  KeyLabel(*start, "Text", {0, 25}, {240, 80}, "Spin", 56, kRed, true);
-  Label(*start, "Num", {0, -45}, {240, 60}, 40, kBrown, true);
+  KeyLabel(*start, "Text", {0, 25}, {240, 80}, "Spin", 56, kWhite, true);
+  Label(*start, "Num", {0, -45}, {240, 60}, 40, kWhite, true);
 
   GameObject* closeObject = Node(panel, "CloseBtn", {450, 650}, {110, 110});
   AddImage(*closeObject, art::kCloseButton, kRed);
@@ -367,7 +367,8 @@ engine::Template TaskLineTemplate(engine::Engine& eng) {
     entry->DailyTaskBgSpr = Art(eng, art::kTaskDailyBg, kCream, kLineSize);
     entry->GameTaskBgSpr = Art(eng, art::kTaskGameBg, kBlue, kLineSize);
     entry->DailyTaskBgColor = kBrown;
-    entry->taskName = Label(root, "Title", {-130, 35}, {580, 60}, 36, kBrown, true);
+    // Left of the reward icon.
+    entry->taskName = Label(root, "Title", {-175, 38}, {490, 66}, 32, kBrown, true);
     entry->taskName->alignment = engine::TextAlignment::MiddleLeft;
 
     GameObject* slider = Node(root, "Slider", {-190, -30}, {460, 30});
@@ -394,8 +395,10 @@ engine::Template TaskLineTemplate(engine::Engine& eng) {
     entry->taskButton = MakeButton(*claim);
     claim->SetActive(false);
 
-    GameObject* lock = Node(root, "Lock", {340, 0}, {160, 110});
-    AddImage(*lock, art::kTaskLock, Color{0.2f, 0.2f, 0.2f, 0.8f});
+    // Over the button while the task's feature is locked: a grey button with a padlock.
+    GameObject* lock = Node(root, "Lock", {340, 0}, {150, 80});
+    AddImage(*lock, art::kTaskLockButton, Color{0.45f, 0.45f, 0.5f, 1.0f});
+    Picture(*lock, "Padlock", {0, 0}, {64, 64}, art::kTaskLock, Color{0.2f, 0.2f, 0.2f, 0.8f});
     lock->SetActive(false);
     entry->TaskLock = lock;
     entry->TaskLight = Node(root, "Light", {0, 0}, kLineSize);

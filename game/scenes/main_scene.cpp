@@ -29,6 +29,7 @@
 #include "game/net/net_scene.h"
 #include "game/platform/ads_manager.h"
 #include "game/scenes/panel_builders.h"
+#include "game/scenes/panel_kit.h"
 #include "game/scenes/ui_sprites.h"
 #include "game/ui/golds_ani.h"
 #include "game/ui/localized_text.h"
@@ -78,58 +79,13 @@ constexpr float kBoardY = -80.0f;
 constexpr float kRoadY = 555.0f;
 constexpr float kBuyRowY = -630.0f;
 
-class Build {
+class Build : public PanelKit {
  public:
-  explicit Build(engine::Engine& e) : eng(e), res(e.FindService<engine::Resources>()) {}
-
-  std::shared_ptr<const engine::Sprite> Sprite(std::string_view path) const {
-    if (res == nullptr) return nullptr;
-    auto found = res->Find(path);
-    if (found == nullptr || !std::holds_alternative<engine::Sprite>(*found)) return nullptr;
-    return std::shared_ptr<const engine::Sprite>(found, &std::get<engine::Sprite>(*found));
-  }
-
-  static GameObject* Obj(GameObject* parent, std::string name, Vec2 size, Vec2 at) {
-    GameObject* o = parent->CreateChild(std::move(name));
-    o->SetSize(size);
-    o->SetLocalPosition(Vec3(at));
-    return o;
-  }
-
-  // An image of the picture at `path`, or a flat `fallback` rectangle without one.
-  engine::Image* Picture(GameObject* o, std::string_view path, Color fallback,
-                         bool raycast = true) const {
-    auto* image = o->AddComponent<engine::Image>();
-    if (auto sprite = Sprite(path)) {
-      image->SetSprite(std::move(sprite));
-    } else {
-      image->SetColor(fallback);
-    }
-    image->raycastTarget = raycast;
-    return image;
-  }
+  explicit Build(engine::Engine& e) : PanelKit(e), eng(e) {}
 
   engine::Image* Img(GameObject* parent, std::string name, Vec2 size, Vec2 at,
                      std::string_view path, Color fallback, bool raycast = false) const {
     return Picture(Obj(parent, std::move(name), size, at), path, fallback, raycast);
-  }
-
-  static engine::Text* Label(GameObject* parent, std::string name, Vec2 size, Vec2 at, int fontSize,
-                             Color colour, std::string text = "", bool bold = false) {
-    auto* label = Obj(parent, std::move(name), size, at)->AddComponent<engine::Text>();
-    label->SetFontSize(fontSize);
-    label->SetColor(colour);
-    label->SetText(std::move(text));
-    label->bold = bold;
-    return label;
-  }
-
-  // A label showing the localized text of `key`.
-  static engine::Text* Localized(GameObject* parent, std::string name, Vec2 size, Vec2 at,
-                                 int fontSize, Color colour, std::string key, bool bold = true) {
-    engine::Text* label = Label(parent, std::move(name), size, at, fontSize, colour, "", bold);
-    LocalizedText::Bind(*label, std::move(key));
-    return label;
   }
 
   engine::Button* Btn(GameObject* parent, std::string name, Vec2 size, Vec2 at,
@@ -186,7 +142,6 @@ class Build {
   }
 
   engine::Engine& eng;
-  engine::Resources* res;
 };
 
 // ---- clips ----
@@ -346,7 +301,7 @@ engine::Template StoreEntryTemplate(const Build& b) {
     auto* entry = root.AddComponent<StoreCarEntry>();
     entry->SliderOriginColor = kDark;
     entry->nameTextOriginColor = kDark;
-    entry->StoreCar2bg = bd.Picture(&root, sprites::kStoreCarbg2, kCream);
+    entry->StoreCar2bg = bd.Picture(&root, sprites::kStoreCarbg2, kCream, true);
     entry->Light = bd.Img(&root, "Light", {220.0f, 220.0f}, {-340.0f, 0.0f},
                           sprites::kStoreCarLight, {1.0f, 0.9f, 0.5f, 0.35f});
     entry->CarImage = bd.Img(&root, "CarImage", {220.0f, 190.0f}, {-340.0f, 0.0f},
@@ -383,7 +338,7 @@ engine::Template StoreEntryTemplate(const Build& b) {
 engine::Template StoreGoldEntryTemplate(const Build& b) {
   return engine::Template("StoreGoldEntry", [bd = b](GameObject& root) {
     root.SetSize({960.0f, 200.0f});
-    bd.Picture(&root, "", kCream);
+    bd.Picture(&root, "", kCream, true);
     bd.Img(&root, "GoldIcon", {130.0f, 130.0f}, {-370.0f, 0.0f}, sprites::kGoldIcon, kGold);
     Build::Localized(&root, "Title", {420.0f, 60.0f}, {-80.0f, 30.0f}, 40, kDark, "FreeGoldBricks");
     engine::Button* watch = bd.Btn(&root, "WhatchBtn", {260.0f, 120.0f}, {320.0f, 0.0f},
@@ -435,9 +390,10 @@ MoveBg* BuildBackground(engine::Engine& eng, const Build& b,
   move->name = names;
   // The parking lot under the spaces.
   b.Img(bg, "ParkingLot", {1010.0f, 960.0f}, {0.0f, kBoardY}, "", {0.33f, 0.36f, 0.4f, 1.0f});
-  // The bumper at the road's edge.
+  // The bumper at the road's edge: only a trigger, not drawn (the ball rolls on off the screen).
   GameObject* bumper =
-      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY - 120.0f}, "", kOrange)->gameObject();
+      &b.Img(bg, "Bumper", {30.0f, 120.0f}, {-500.0f, kRoadY - 120.0f}, "", Color::Clear())
+           ->gameObject();
   bumper->AddComponent<engine::BoxCollider2D>()->SetTrigger(true);
   bumper->AddComponent<Trigger>();
   // Now and then a ball rolls along the road's edge into the bumper.

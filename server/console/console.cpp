@@ -40,10 +40,6 @@ class TimedStoreImpl final : public store::Store {
     const Count count{*timing_, std::chrono::steady_clock::now()};
     inner_->Transact(work);
   }
-  void TransactUnsynced(const std::function<void(store::Tx&)>& work) override {
-    const Count count{*timing_, std::chrono::steady_clock::now()};
-    inner_->TransactUnsynced(work);
-  }
   // Reads keep the inner store's read path (its read connections, outside the write queue).
   void Read(const std::function<void(store::Tx&)>& work) override {
     const Count count{*timing_, std::chrono::steady_clock::now()};

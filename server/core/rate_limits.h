@@ -9,8 +9,13 @@
 // means a full bucket and may be removed at any time.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "server/store/store.h"
 
@@ -23,5 +28,42 @@ bool TakeRequest(store::Tx& tx, const std::string& key, std::int64_t now_ms, int
 
 // Forgets the buckets that are full again at `now_ms` (they hold nothing). Returns how many.
 std::int64_t PruneRateBuckets(store::Store& store, std::int64_t now_ms);
+
+// Requests that only read run in a read transaction, which cannot write their bucket: they are
+// checked against the bucket as the store has it plus this process's charges not yet written,
+// and the charges are written in one transaction every `every_ms` (and when it is destroyed).
+// So a read costs no write of its own; what other instances charged shows within that time.
+class ReadCharges {
+ public:
+  ReadCharges(store::Store& store, std::function<std::int64_t()> now_ms, int every_ms = 50);
+  ~ReadCharges();
+  ReadCharges(const ReadCharges&) = delete;
+  ReadCharges& operator=(const ReadCharges&) = delete;
+
+  // Inside the request's read transaction: true, and the request counted, when the bucket has
+  // room for it; false (nothing counted) when it is empty.
+  bool Take(store::Tx& tx, const std::string& key, std::int64_t now_ms, int per_minute, int burst);
+
+  // Writes the charges not yet written now (a store failure drops them).
+  void Flush();
+
+ private:
+  struct Pending {
+    std::int64_t count = 0;
+    int per_minute = 0;
+    int burst = 0;
+  };
+  void Run();
+
+  store::Store& store_;
+  std::function<std::int64_t()> now_ms_;
+  int every_ms_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::unordered_map<std::string, Pending> pending_;
+  bool stop_ = false;
+  std::thread thread_;      // started by the first charge
+  std::mutex flush_mutex_;  // one flush at a time
+};
 
 }  // namespace server::core

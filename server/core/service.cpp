@@ -148,6 +148,8 @@ Service::Service(Config config, std::unique_ptr<store::Store> store,
       metrics_(std::make_unique<Metrics>()),
       health_(std::make_unique<Health>()) {
   if (!clock_) clock_ = std::make_shared<SystemClock>();
+  read_charges_ =
+      std::make_unique<ReadCharges>(*store_, [clock = clock_] { return clock->NowMillis(); });
   identity_ = std::make_unique<IdentityProvider>(config_.server, *clock_);
   pictures_ = std::make_unique<Pictures>(config_);
   log_ = std::make_shared<spdlog::logger>("velotrix-server",
@@ -170,6 +172,10 @@ Service::~Service() {
   }
   health_->changed.notify_all();
   if (health_->thread.joinable()) health_->thread.join();
+}
+
+void Service::FlushReadCharges() {
+  read_charges_->Flush();
 }
 
 void Service::SetDraining(bool draining) {
@@ -214,18 +220,9 @@ Reply Service::CheckHealth() {
   return Plain(200, "ok");
 }
 
-bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst,
-                    bool durable) {
-  bool allowed = false;
-  const auto take = [&](store::Tx& tx) {
-    allowed = TakeRequest(tx, key, now_ms, per_minute, burst);
-  };
-  if (durable) {
-    store_->Transact(take);
-  } else {
-    store_->TransactUnsynced(take);
-  }
-  return allowed;
+bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
+  return store::TransactValue(
+      *store_, [&](store::Tx& tx) { return TakeRequest(tx, key, now_ms, per_minute, burst); });
 }
 
 Reply Service::Handle(const IncomingRequest& request) {
@@ -479,12 +476,6 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     r.headers.emplace_back("Retry-After", "1");
     return r;
   };
-  // A read transaction cannot take from the bucket: a read-only request takes its share in a
-  // small write transaction of its own first. A share lost in a power cut harms no one, so
-  // that one does not wait for the disk.
-  if (route.options.read_only && !Allow(bucket, now_ms, per_minute, burst, /*durable=*/false)) {
-    return too_many();
-  }
 
   // The request's own checks run here, outside the serialised transaction; a refusal is kept
   // and answered inside it, after the token and ban checks, as the handler would have.
@@ -505,8 +496,9 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   std::optional<int> answer_code;  // known unless the answer is a replay of a stored text
   enum class Outcome { kAnswer, kConflict, kLimited } outcome = Outcome::kAnswer;
   // Whether the request's share of its bucket has been committed (taken in its transaction, or
-  // taken beforehand for a read-only request).
+  // counted among the read charges for a read-only request).
   bool charged = route.options.read_only;
+  bool read_counted = false;
   // Takes the request's share after its transaction rolled back, so that requests that are
   // refused and undone still count against the allowance.
   auto charge_after_rollback = [&] {
@@ -524,7 +516,17 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       answer_text.clear();
       answer_code.reset();
       outcome = Outcome::kAnswer;
-      if (!route.options.read_only && !TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
+      // A read transaction cannot write the bucket: a read-only request is counted by the
+      // charges this process writes in batches, once (the work may run again).
+      if (route.options.read_only) {
+        if (!read_counted) {
+          if (!read_charges_->Take(tx, bucket, now_ms, per_minute, burst)) {
+            outcome = Outcome::kLimited;
+            return;
+          }
+          read_counted = true;
+        }
+      } else if (!TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
         outcome = Outcome::kLimited;
         return;
       }

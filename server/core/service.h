@@ -44,6 +44,7 @@ struct Reply {
 
 class Metrics;
 class IdentityProvider;
+class ReadCharges;
 class Pictures;
 
 // Several instances may serve one store: what must hold across them (players, tokens, the
@@ -77,6 +78,9 @@ class Service {
   // a balancer's checks take the instance out of rotation before it stops accepting.
   void SetDraining(bool draining);
 
+  // Writes the allowance charges of read-only requests now (otherwise within 50 ms).
+  void FlushReadCharges();
+
   const Config& config() const { return config_; }
   store::Store& store() { return *store_; }
   const Clock& clock() const { return *clock_; }
@@ -94,8 +98,7 @@ class Service {
   Reply HandleMe(const IncomingRequest& request, std::string_view query);
   Reply CheckHealth();
   // Takes one request from a bucket of the shared allowances, in a transaction of its own.
-  bool Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst,
-             bool durable = true);
+  bool Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst);
   void LogRequest(std::string_view label, std::string_view method, std::int64_t uid, int status,
                   int code, double seconds);
 
@@ -112,6 +115,7 @@ class Service {
   struct Health;
   std::unique_ptr<Health> health_;
   std::atomic<bool> draining_{false};
+  std::unique_ptr<ReadCharges> read_charges_;
 };
 
 }  // namespace server::core

@@ -45,6 +45,18 @@ class TableReader {
     Int(key, v, min, max);
     out = static_cast<std::size_t>(v);
   }
+  void TextList(std::string_view key, std::vector<std::string>& out) {
+    Use(key, [&](const toml::node& n) {
+      const toml::array* a = n.as_array();
+      if (a == nullptr) Fail(key, n, "expected a list of texts");
+      out.clear();
+      for (const toml::node& item : *a) {
+        auto v = item.value<std::string>();
+        if (!item.is_string() || !v) Fail(key, item, "expected a list of texts");
+        out.push_back(*v);
+      }
+    });
+  }
   void Bool(std::string_view key, bool& out) {
     Use(key, [&](const toml::node& n) {
       auto v = n.value<bool>();
@@ -107,6 +119,7 @@ void ReadServer(const toml::table& root, ServerSettings& s) {
     r.Text("tls_private_key_file", s.tls_private_key_file);
     r.Text("log_level", s.log_level);
     r.Text("pictures_path", s.pictures_path);
+    r.TextList("allowed_origins", s.allowed_origins);
     r.Finish();
   }
   if (const auto* t = Table(root, "store")) {
@@ -175,6 +188,13 @@ void Validate(const ServerSettings& s) {
       s.pictures_path.find("..") != std::string::npos) {
     throw ConfigError("server.pictures_path: must be an absolute URL path such as /pictures");
   }
+  for (const std::string& origin : s.allowed_origins) {
+    if (!IsWebOrigin(origin)) {
+      throw ConfigError("server.allowed_origins: \"" + origin +
+                        "\" is not an origin as a browser sends it (scheme, lowercase host, "
+                        "optional port; no path or trailing /), e.g. https://play.example.com");
+    }
+  }
   static const char* kLevels[] = {"trace", "debug", "info", "warn", "error", "off"};
   bool known = false;
   for (const char* l : kLevels) known = known || s.log_level == l;
@@ -187,6 +207,59 @@ std::string Quote(const std::string& text) {
 }
 
 }  // namespace
+
+bool IsWebOrigin(std::string_view origin) {
+  std::string_view rest = origin;
+  std::string_view default_port;
+  if (rest.starts_with("https://")) {
+    rest.remove_prefix(8);
+    default_port = "443";
+  } else if (rest.starts_with("http://")) {
+    rest.remove_prefix(7);
+    default_port = "80";
+  } else {
+    return false;
+  }
+  std::string_view port;
+  if (rest.starts_with("[")) {
+    const auto close = rest.find(']');
+    if (close == std::string_view::npos || close == 1) return false;
+    for (char c : rest.substr(1, close - 1)) {
+      if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == ':' || c == '.')) {
+        return false;
+      }
+    }
+    rest.remove_prefix(close + 1);
+    if (!rest.empty() && !rest.starts_with(":")) return false;
+    if (!rest.empty()) port = rest.substr(1);
+    if (!rest.empty() && port.empty()) return false;
+  } else {
+    const auto colon = rest.find(':');
+    const std::string_view host = rest.substr(0, colon);
+    if (colon != std::string_view::npos) {
+      port = rest.substr(colon + 1);
+      if (port.empty()) return false;
+    }
+    if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '.') {
+      return false;
+    }
+    for (char c : host) {
+      if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) {
+        return false;
+      }
+    }
+  }
+  if (!port.empty()) {
+    if (port.size() > 5 || port.front() == '0' || port == default_port) return false;
+    int n = 0;
+    for (char c : port) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + (c - '0');
+    }
+    if (n > 65535) return false;
+  }
+  return true;
+}
 
 Config LoadConfig(std::string_view toml_text, std::string_view source) {
   toml::table root;
@@ -278,7 +351,11 @@ std::string DefaultConfigToml() {
     << "# trace, debug, info, warn, error or off.\n"
     << "log_level = " << Quote(s.log_level) << "\n"
     << "# URL path under which the generated pictures are served.\n"
-    << "pictures_path = " << Quote(s.pictures_path) << "\n\n"
+    << "pictures_path = " << Quote(s.pictures_path) << "\n"
+    << "# Origins of pages served elsewhere that may call the game's paths (the browser game\n"
+    << "# served by this server itself needs none), as a browser sends them, e.g.\n"
+    << "# [\"https://play.example.com\"]. Every other origin gets no cross-origin answers.\n"
+    << "allowed_origins = []\n\n"
     << "[store]\n"
     << "# sqlite:PATH or postgresql://USER@HOST:PORT/DB (--store overrides it); empty means\n"
     << "# " << DefaultStoreUrl() << "\n"

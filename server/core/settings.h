@@ -6,10 +6,16 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "server/rules/config.h"
 
 namespace server::core {
+
+// True for an origin as a browser sends it in its Origin header: "http://" or "https://", a
+// lowercase host name or address ([...] for IPv6), an optional port other than the scheme's
+// default; no path, no trailing "/", no wildcard.
+bool IsWebOrigin(std::string_view origin);
 
 struct ServerSettings {
   // [server]
@@ -49,6 +55,9 @@ struct ServerSettings {
   std::string tls_private_key_file;
   std::string log_level = "info";           // trace, debug, info, warn, error, off
   std::string pictures_path = "/pictures";  // URL path the generated pictures are served under
+  // Origins ("https://play.example.com[:port]", as a browser sends them) whose pages may call
+  // the game's paths; every other origin gets no cross-origin answers. Empty: none.
+  std::vector<std::string> allowed_origins;
 
   // [store]
   // "sqlite:PATH" or "postgresql://..."; empty: the default file in the user's data directory

@@ -429,7 +429,12 @@ struct HttpServer::Impl {
 };
 
 HttpServer::HttpServer(core::Service& service, const core::ServerSettings& settings)
-    : impl_(std::make_unique<Impl>(service, settings)) {}
+    : impl_(std::make_unique<Impl>(service, settings)) {
+  // The configured origins get their cross-origin answers without a page folder.
+  if (!settings.allowed_origins.empty()) {
+    impl_->web = std::make_shared<const WebFront>(WebFrontOptions{{}, settings.allowed_origins});
+  }
+}
 
 void HttpServer::SetWebFront(std::shared_ptr<const WebFront> web) {
   impl_->web = std::move(web);

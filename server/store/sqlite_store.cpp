@@ -129,18 +129,11 @@ class SqliteStore final : public Store {
   // queue; the next thread to run takes the whole queue, runs each transaction inside its own
   // savepoint (so each one commits or rolls back on its own), and makes them durable with one
   // commit. Every caller returns only after the commit that holds its work.
-  void Transact(const std::function<void(Tx&)>& work) override { Queue(work, true); }
-
-  // Joins the same queue; a batch made only of such work commits without waiting for the disk
-  // (its log frames are written, so a killed process keeps them, and the next synced commit
-  // flushes them with its own).
-  void TransactUnsynced(const std::function<void(Tx&)>& work) override { Queue(work, false); }
-
-  void Queue(const std::function<void(Tx&)>& work, bool durable) {
+  void Transact(const std::function<void(Tx&)>& work) override {
     if (owner_.load() == std::this_thread::get_id()) {
       throw StoreError("a transaction was started inside another one on the same thread");
     }
-    Job job{&work, &ThreadWake(), durable};
+    Job job{&work, &ThreadWake()};
     std::unique_lock lock(queue_mutex_);
     queue_.push_back(&job);
     if (!leader_) {
@@ -190,7 +183,6 @@ class SqliteStore final : public Store {
   void Migrate(const std::vector<Migration>& migrations) override {
     std::lock_guard lock(mutex_);
     const OwnerScope owner(owner_);
-    SetSynced(true);
     std::set<int> versions;
     for (const auto& m : migrations) {
       if (m.version <= 0) throw StoreError("migration \"" + m.name + "\" has no version");
@@ -481,7 +473,6 @@ class SqliteStore final : public Store {
   struct Job {
     const std::function<void(Tx&)>* work = nullptr;
     std::counting_semaphore<>* wake = nullptr;  // the calling thread's own
-    bool durable = true;
     std::exception_ptr error;
     bool done = false;
     bool lead = false;  // this caller runs the next batch
@@ -494,15 +485,7 @@ class SqliteStore final : public Store {
   void RunBatch(const std::vector<Job*>& batch) {
     std::lock_guard lock(mutex_);
     const OwnerScope owner(owner_);
-    bool durable = false;
-    for (const Job* j : batch) durable = durable || j->durable;
     BoundLog();
-    try {
-      SetSynced(durable);
-    } catch (...) {
-      for (Job* j : batch) j->error = std::current_exception();
-      return;
-    }
     if (batch.size() == 1) {
       try {
         Run(*batch.front()->work);
@@ -565,15 +548,6 @@ class SqliteStore final : public Store {
     }
   }
 
-  // With full sync configured, switches the write connection between waiting for the disk
-  // at commit (FULL) and not (NORMAL: the commit's log frames are written, not flushed).
-  // Outside a transaction only; the caller holds mutex_.
-  void SetSynced(bool synced) {
-    if (!options_.full_sync || synced == synced_) return;
-    Control(main_, synced ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
-    synced_ = synced;
-  }
-
   // One transaction; the caller holds mutex_.
   void Run(const std::function<void(Tx&)>& work) {
     Begin();
@@ -614,7 +588,6 @@ class SqliteStore final : public Store {
 
   std::string path_;
   Conn main_;
-  bool synced_ = true;  // the write connection's commits wait for the disk (with full sync)
   std::mutex readers_mutex_;
   std::vector<std::unique_ptr<Conn>> readers_;
   std::mutex mutex_;

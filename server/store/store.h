@@ -3,7 +3,12 @@
 // Statements are written once in portable SQL (what SQLite and PostgreSQL both accept:
 // INTEGER/BIGINT/TEXT columns, "INSERT ... RETURNING", "ON CONFLICT ... DO ..."), with "?"
 // placeholders only; values are always bound, never spliced into the text. A store
-// implementation prepares each distinct text once and reuses it.
+// implementation prepares each distinct text once and reuses it. What keeps a text portable:
+// compare a column only with values of its own kind (PostgreSQL refuses TEXT = BIGINT); bind
+// LIMIT and OFFSET as non-negative integers; no SQLite-only forms (INSERT OR ..., strftime,
+// typeof, two-argument MIN/MAX, the catalogue: see Tx::TablesWithColumn) and no PostgreSQL-only
+// ones (::casts, ILIKE, GREATEST); texts are UTF-8 without zero bytes; LIKE is case-sensitive
+// on PostgreSQL only; NULLs sort first on SQLite and last on PostgreSQL.
 //
 // All work happens inside a transaction: Store::Transact runs a function with an open
 // transaction, commits when it returns and rolls back when it throws. Transactions that arrive
@@ -117,12 +122,6 @@ class Store {
   // Runs `work` in one transaction. Commits when `work` returns, rolls back and rethrows when
   // it throws. A commit that returns is durable.
   virtual void Transact(const std::function<void(Tx&)>& work) = 0;
-
-  // Like Transact, for work whose loss in a power cut does no harm (taking a request from an
-  // allowance): it returns once committed and visible to every later transaction, which may be
-  // before the commit is flushed to the disk; it becomes durable with the next durable commit.
-  // A killed process loses nothing that returned. By default the same as Transact.
-  virtual void TransactUnsynced(const std::function<void(Tx&)>& work) { Transact(work); }
 
   // Runs `work`, which only reads, in one read transaction that sees every commit made before
   // it began. It does not wait for writers: a read may run while a write transaction is open.

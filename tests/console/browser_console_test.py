@@ -19,18 +19,16 @@ import sys
 import tempfile
 import time
 import unittest
-import urllib.error
 import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "integration"))
-from browser_signin_test import chromium, free_port  # noqa: E402  (the same Chromium set-up)
+from browser_support import WAIT, chromium, start_answering, stop  # noqa: E402
 
 from selenium.webdriver.common.by import By  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 SERVER = None
 SHOTS = None
-WAIT = 30  # seconds a condition may take on a slow machine
 UID = 4242
 CASHOUT = 77
 
@@ -38,8 +36,6 @@ CASHOUT = 77
 class Console:
     def __init__(self, binary):
         self.dir = tempfile.mkdtemp(prefix="velotrix-console-")
-        self.port, self.console_port = free_port(), free_port()
-        self.base = "http://127.0.0.1:%d" % self.console_port
         self.store = os.path.join(self.dir, "server.sqlite")
         self.config = os.path.join(self.dir, "velotrix.toml")
         with open(self.config, "w") as f:
@@ -48,19 +44,13 @@ class Console:
         subprocess.run([binary, "admin", "operator", "add", "olga", "--role", "admin"] + common,
                        input=b"olga-password\n", check=True, stdout=subprocess.DEVNULL)
         self.seed()
-        self.process = subprocess.Popen(
-            [binary, "--listen", "127.0.0.1:%d" % self.port,
-             "--console", "127.0.0.1:%d" % self.console_port] + common,
-            stdout=subprocess.DEVNULL)
-        deadline = time.monotonic() + WAIT
-        while True:
-            try:
-                urllib.request.urlopen(self.base + "/signin", timeout=2).read()
-                break
-            except (urllib.error.URLError, ConnectionError):
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    raise RuntimeError("the console did not start")
-                time.sleep(0.05)
+        self.process, (self.port, self.console_port) = start_answering(
+            lambda ports: subprocess.Popen(
+                [binary, "--listen", "127.0.0.1:%d" % ports[0],
+                 "--console", "127.0.0.1:%d" % ports[1]] + common,
+                stdout=subprocess.DEVNULL),
+            lambda ports: "http://127.0.0.1:%d/signin" % ports[1], ports=2, what="the console")
+        self.base = "http://127.0.0.1:%d" % self.console_port
         # A few players' requests, so that the figures have something to count.
         for _ in range(5):
             urllib.request.urlopen("http://127.0.0.1:%d/healthz" % self.port, timeout=5).read()
@@ -88,11 +78,7 @@ class Console:
         db.close()
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        stop(self.process)
         shutil.rmtree(self.dir, ignore_errors=True)
 
 

@@ -22,31 +22,22 @@ import json
 import os
 import secrets
 import shutil
-import socket
 import subprocess
 import sys
 import tempfile
 import threading
-import time
 import unittest
 import urllib.error
 import urllib.parse
 import urllib.request
 
-from selenium import webdriver
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+from browser_support import WAIT, chromium, start_answering, stop
+
 SERVER = None
 GAME = None
-WAIT = 30  # seconds a condition may take on a slow machine
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def b64url(data):
@@ -86,27 +77,23 @@ class GameListener:
 class Server:
     def __init__(self, binary):
         self.dir = tempfile.mkdtemp(prefix="velotrix-browser-")
-        self.port = free_port()
-        self.base = "http://127.0.0.1:%d" % self.port
         config = os.path.join(self.dir, "velotrix.toml")
-        with open(config, "w") as f:
-            # Players start past the first-run tutorial, which would take the game's first taps.
-            f.write('[server]\npublic_base_url = "%s"\nlog_level = "warn"\n'
-                    "[identity]\npbkdf2_iterations = 1000\n"
-                    "[rules.new_player]\nuser_level = 2\n" % self.base)
-        self.process = subprocess.Popen(
-            [binary, "--listen", "127.0.0.1:%d" % self.port,
-             "--store", "sqlite:" + os.path.join(self.dir, "server.sqlite"),
-             "--config", config])
-        deadline = time.monotonic() + WAIT
-        while True:
-            try:
-                urllib.request.urlopen(self.base + "/healthz", timeout=2).read()
-                return
-            except (urllib.error.URLError, ConnectionError):
-                if self.process.poll() is not None or time.monotonic() > deadline:
-                    raise RuntimeError("the server did not start")
-                time.sleep(0.05)
+
+        def start(ports):
+            with open(config, "w") as f:
+                # Players start past the first-run tutorial, which would take the game's first
+                # taps.
+                f.write('[server]\npublic_base_url = "http://127.0.0.1:%d"\nlog_level = "warn"\n'
+                        "[identity]\npbkdf2_iterations = 1000\n"
+                        "[rules.new_player]\nuser_level = 2\n" % ports[0])
+            return subprocess.Popen(
+                [binary, "--listen", "127.0.0.1:%d" % ports[0],
+                 "--store", "sqlite:" + os.path.join(self.dir, "server.sqlite"),
+                 "--config", config])
+
+        self.process, (self.port,) = start_answering(
+            start, lambda ports: "http://127.0.0.1:%d/healthz" % ports[0])
+        self.base = "http://127.0.0.1:%d" % self.port
 
     def post(self, path, fields):
         request = urllib.request.Request(
@@ -125,28 +112,8 @@ class Server:
             return json.loads(r.read())
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=WAIT)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+        stop(self.process)
         shutil.rmtree(self.dir, ignore_errors=True)
-
-
-def chromium():
-    options = webdriver.ChromeOptions()
-    options.binary_location = shutil.which("chromium") or "/usr/bin/chromium"
-    for flag in ("--headless", "--disable-gpu", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update",
-                 "--disable-sync", "--disable-dev-shm-usage"):
-        options.add_argument(flag)
-    if os.geteuid() == 0:
-        options.add_argument("--no-sandbox")
-    profile = tempfile.mkdtemp(prefix="velotrix-chromium-")
-    options.add_argument("--user-data-dir=" + profile)
-    driver = webdriver.Chrome(service=Service(shutil.which("chromedriver") or
-                                              "/usr/bin/chromedriver"), options=options)
-    return driver, profile
 
 
 class SignInPage(unittest.TestCase):

@@ -69,6 +69,10 @@ class Child {
     if (stream_) std::fclose(stream_);
   }
   std::uint16_t port() const { return port_; }
+  // Sends `signal` and returns at once.
+  void Signal(int signal) {
+    if (pid_ > 0) ::kill(pid_, signal);
+  }
   // Sends `signal` and reaps the process; its exit status (or -signal).
   int Kill(int signal) {
     if (pid_ <= 0) return 0;
@@ -206,6 +210,60 @@ TEST(CoreDurabilityTest, AcknowledgedSavesAndGrantsSurviveSigkill) {
   EXPECT_TRUE(gold == acked_gold || gold == acked_gold + inflight_gold) << gold;
   EXPECT_TRUE(coins == last_coins || coins == inflight_coins) << coins << " vs " << last_coins;
   EXPECT_EQ(again.Kill(SIGTERM), 0);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// SIGTERM first takes the instance out of a balancer's rotation (/healthz "stopping") while it
+// still serves; a second signal ends that drain early and the program stops cleanly.
+TEST(CoreDurabilityTest, SigtermDrainsWhileServingThenStops) {
+  const fs::path program = ServerProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "build the velotrix-server program first";
+  const fs::path dir = NewTempDir();
+  {
+    std::ofstream config(dir / "server.toml");
+    config << "[server]\nlog_level = \"warn\"\nshutdown_drain_seconds = 3600\n";
+  }
+  Child server(program, {"--listen", "127.0.0.1:0", "--store", StoreUrlForTest(dir.string()),
+                         "--config", (dir / "server.toml").string()});
+  ASSERT_NE(server.port(), 0);
+  const Client client(server.port());
+  EXPECT_EQ(client.Request("GET", "/healthz").status, 200);
+  server.Signal(SIGTERM);
+  HttpResult health;
+  for (int i = 0; i < 2000 && health.status != 503; ++i) {
+    health = client.Request("GET", "/healthz");
+    if (health.status != 503) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(health.status, 503);
+  EXPECT_NE(health.body.find("stopping"), std::string::npos) << health.body;
+  EXPECT_GT(client.StartUp("6f1c2d3e-0000-4000-8000-00000000d4a1").uid, 0);
+  EXPECT_EQ(server.Kill(SIGTERM), 0);
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+TEST(CoreDurabilityTest, TheStoreCopyCommand) {
+  const fs::path program = ServerProgram();
+  if (!fs::exists(program)) GTEST_SKIP() << "build the velotrix-server program first";
+  const fs::path dir = NewTempDir();
+  const std::string source = (dir / "source.sqlite").string();
+  {
+    TestServer filled({.db_path = source});
+    filled.StartUp();
+  }
+  const std::string copy =
+      "store copy --from sqlite:" + source + " --to sqlite:" + (dir / "target.sqlite").string();
+  auto done = RunToEnd(program, copy);
+  EXPECT_EQ(done.first, 0) << done.second;
+  EXPECT_NE(done.second.find("checked 1 players' gold"), std::string::npos) << done.second;
+  auto again = RunToEnd(program, copy);
+  EXPECT_EQ(again.first, 1);
+  EXPECT_NE(again.second.find("the target is not empty"), std::string::npos) << again.second;
+  auto missing = RunToEnd(program, "store copy --from sqlite:" + (dir / "none.sqlite").string() +
+                                       " --to sqlite:" + (dir / "other.sqlite").string());
+  EXPECT_EQ(missing.first, 1);
+  EXPECT_FALSE(fs::exists(dir / "none.sqlite"));
   std::error_code ec;
   fs::remove_all(dir, ec);
 }

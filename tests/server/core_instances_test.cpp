@@ -108,6 +108,30 @@ TEST(Instances, DailyLimitsAndRequestAllowancesHoldAcrossInstances) {
   EXPECT_EQ(pair.b.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.a.NewGuid()}}).status, 429);
 }
 
+TEST(Instances, ReadsCountAgainstTheSharedAllowanceToo) {
+  Pair pair([](core::Config& c) {
+    c.server.rate_limit_burst = 10;
+    c.server.rate_limit_per_minute = 1;
+  });
+  const Player p = pair.a.StartUp();
+  // Reads are counted in batches that each instance writes shortly after; flushed here so
+  // that the test need not wait for them.
+  for (TestServer* s : {&pair.a, &pair.b}) {
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(s->Call(p, "/velotrixReward/userSpeedInfo").code(), 1);
+    }
+    s->service().FlushReadCharges();
+  }
+  EXPECT_EQ(pair.b.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.a.NewGuid()}}).code(), 1);
+  // The tenth request: the allowance is used up on the instance that served it at once, and
+  // on the other one once the charge is written.
+  EXPECT_EQ(pair.a.Call(p, "/velotrixReward/userSpeedInfo").code(), 1);
+  EXPECT_EQ(pair.a.Call(p, "/velotrixReward/userSpeedInfo").status, 429);
+  pair.a.service().FlushReadCharges();
+  EXPECT_EQ(pair.b.Call(p, "/velotrixReward/userSpeedInfo").status, 429);
+  EXPECT_EQ(pair.b.Call(p, "/velotrixReward/boxReward", {{"uuid", pair.a.NewGuid()}}).status, 429);
+}
+
 // Players level up as fast as they can, each request retried with its own uuid on the other
 // instance until it is answered, as a balancer and the game do, while one instance restarts
 // twice. Every level is paid exactly once.

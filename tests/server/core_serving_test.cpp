@@ -49,50 +49,6 @@ TEST(CoreServingTest, ReadsAreAnsweredWhileAWriteTransactionIsHeldOpen) {
   std::filesystem::remove_all(dir, ec);
 }
 
-TEST(CoreServingTest, UnsyncedTransactionsShareTheQueueAndAreSeenAtOnce) {
-  const std::string dir = NewTempDir();
-  const std::string path = dir + "/store.sqlite";
-  {
-    auto store = store::OpenSqliteStore(path);
-    store->Transact(
-        [](store::Tx& tx) { tx.Exec("CREATE TABLE notes (id INTEGER PRIMARY KEY, n BIGINT)"); });
-    // Unsynced and synced work from many threads, batched together in any mix.
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-      threads.emplace_back([&, t] {
-        for (int i = 0; i < 25; ++i) {
-          const auto work = [&](store::Tx& tx) {
-            tx.Exec("INSERT INTO notes (id, n) VALUES (?, ?)",
-                    {store::Value(std::int64_t{t * 100 + i}), store::Value(std::int64_t{t})});
-          };
-          if (i % 2 == 0) {
-            store->TransactUnsynced(work);
-          } else {
-            store->Transact(work);
-          }
-        }
-      });
-    }
-    for (auto& t : threads) t.join();
-    // Failed unsynced work is rolled back like any other.
-    EXPECT_THROW(store->TransactUnsynced([](store::Tx& tx) {
-      tx.Exec("INSERT INTO notes (id, n) VALUES (1000, 0)");
-      throw store::StoreError("undone");
-    }),
-                 store::StoreError);
-    std::int64_t count = 0;
-    store->Read([&](store::Tx& tx) { count = tx.QueryOne("SELECT COUNT(*) FROM notes")->Int(0); });
-    EXPECT_EQ(count, 200);
-  }
-  auto reopened = store::OpenSqliteStore(path);
-  std::int64_t count = 0;
-  reopened->Read([&](store::Tx& tx) { count = tx.QueryOne("SELECT COUNT(*) FROM notes")->Int(0); });
-  EXPECT_EQ(count, 200);
-  reopened.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
-}
-
 TEST(CoreServingTest, EveryRequestsLogLineIsWrittenByACleanStop) {
   constexpr int kRequests = 200;
   ::testing::internal::CaptureStderr();

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "server/core/settings.h"
 #include "server/http/web_front.h"
+#include "tests/server/support/harness.h"
 
 namespace server::http {
 namespace {
@@ -133,6 +135,69 @@ TEST_F(WebFrontTest, OnlyConfiguredOriginsGetCrossOriginAnswers) {
   front_->AddCorsHeaders(Get("/x", {{"Origin", "https://evil.example"}}), other);
   front_->AddCorsHeaders(Get("/x"), other);
   EXPECT_TRUE(other.headers.empty());
+}
+
+// The origins of the configuration file, through the real server: the preflight and the
+// answer of a game path carry the permission for a listed origin and for no other.
+TEST(WebFrontServerTest, ConfiguredOriginsGetCrossOriginAnswersOverHttp) {
+  const core::Config config = core::LoadConfig(
+      "[server]\nallowed_origins = [\"https://play.example.com\", \"http://127.0.0.1:8000\"]\n");
+  ASSERT_EQ(config.server.allowed_origins.size(), 2u);
+  server::testing::TestServer server({.configure = [&](core::Config& c) {
+    c.server.allowed_origins = config.server.allowed_origins;
+  }});
+  const server::testing::Client client = server.client();
+  auto preflight = [&](const std::string& origin) {
+    return client.Request("OPTIONS", "/game/save", "",
+                          {{"Origin", origin},
+                           {"Access-Control-Request-Method", "POST"},
+                           {"Access-Control-Request-Headers", "token,app"}});
+  };
+  for (const std::string allowed : {"https://play.example.com", "http://127.0.0.1:8000"}) {
+    const auto r = preflight(allowed);
+    EXPECT_EQ(r.status, 204) << allowed;
+    EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), allowed);
+    const auto answer =
+        client.Post("/comm/appstart", {{"device", "not a device"}}, {{"Origin", allowed}});
+    EXPECT_EQ(answer.Header("Access-Control-Allow-Origin"), allowed);
+  }
+  for (const std::string other : {"https://evil.example", "http://127.0.0.1:8001", "null"}) {
+    const auto r = preflight(other);
+    EXPECT_EQ(r.status, 403) << other;
+    EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), "") << other;
+    const auto answer =
+        client.Post("/comm/appstart", {{"device", "not a device"}}, {{"Origin", other}});
+    EXPECT_NE(answer.status, 0);
+    EXPECT_EQ(answer.Header("Access-Control-Allow-Origin"), "") << other;
+  }
+  // Without configured origins nobody gets them.
+  server::testing::TestServer plain;
+  const auto r =
+      plain.client().Request("OPTIONS", "/game/save", "", {{"Origin", "https://play.example.com"}});
+  EXPECT_EQ(r.Header("Access-Control-Allow-Origin"), "");
+}
+
+TEST(WebFrontServerTest, AnOriginThatNoBrowserSendsIsRefusedInTheConfiguration) {
+  for (const std::string good : {"https://play.example.com", "http://localhost:8641",
+                                 "http://[::1]:8080", "https://a-b.c"}) {
+    EXPECT_TRUE(core::IsWebOrigin(good)) << good;
+  }
+  for (const std::string bad :
+       {"*", "null", "play.example.com", "https://play.example.com/", "https://Play.example.com",
+        "https://play.example.com/game", "ftp://play.example.com", "https://", "https://:80",
+        "https://play.example.com:", "https://play.example.com:443", "http://x:80",
+        "https://x:99999", "https://x:08", "https://*.example.com", "http://[::1", "http://[]"}) {
+    EXPECT_FALSE(core::IsWebOrigin(bad)) << bad;
+  }
+  EXPECT_THROW(core::LoadConfig("[server]\nallowed_origins = [\"https://x.example/\"]\n"),
+               core::ConfigError);
+  EXPECT_THROW(core::LoadConfig("[server]\nallowed_origins = \"https://x.example\"\n"),
+               core::ConfigError);
+  EXPECT_THROW(core::LoadConfig("[server]\nallowed_origins = [1]\n"), core::ConfigError);
+  // The default configuration lists the key, empty, and reads back.
+  const std::string defaults = core::DefaultConfigToml();
+  EXPECT_NE(defaults.find("allowed_origins = []"), std::string::npos);
+  EXPECT_TRUE(core::LoadConfig(defaults).server.allowed_origins.empty());
 }
 
 }  // namespace

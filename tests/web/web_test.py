@@ -22,6 +22,9 @@ import zlib
 
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.actions import interaction
+from selenium.webdriver.common.actions.action_builder import ActionBuilder
+from selenium.webdriver.common.actions.pointer_input import PointerInput
 
 PLAY = """\
 until Canvas/LoadingText inactive 60
@@ -41,6 +44,8 @@ wait 1
 expect MainGoldsText text 50
 expect ParkingManager/ParkingSpaces/space0/2/TextBg/Text text 2
 expect ParkingManager/ParkingSpaces/space1/1 active false
+# The advert manager's networks are in: the banner shows again after the level-up.
+expect BannerLayer text "Turbo Garage: tap to play"
 screenshot {shot}
 """
 
@@ -168,10 +173,15 @@ def run_script(driver, url, log, timeout=300):
         result = driver.execute_script("return window.Module && Module.vxScriptResult")
         if result is not None:
             break
+        if any("Uncaught" in line for line in lines):
+            break  # the program stopped with an error: no result will come
         time.sleep(0.5)
     lines += [e["message"] for e in driver.get_log("browser")]
     with open(log, "a") as f:
         f.write("\n".join(lines) + "\n")
+    errors = [line for line in lines if "Uncaught" in line]
+    if errors:
+        fail("the page stopped with an error: %s; console in %s" % (errors[0], log))
     return result, "\n".join(lines)
 
 
@@ -214,6 +224,30 @@ def main():
         rc, console = run_script(driver, "%s/?script=%s/play.txt&seed=1" % (base, rel), log)
         if rc != 0:
             fail("the script in the page ended with %r; console in %s" % (rc, log))
+        # Sound waits for the player: suspended until the first tap, running after it.
+        audio = "var c = Module.SDL2 && Module.SDL2.audioContext; return c ? c.state : null"
+        state = driver.execute_script(audio)
+        if state not in ("suspended", "running"):
+            fail("the page has no audio context (%r)" % state)
+        # A finger's tap on the canvas (phones send no mouse events for it), between two
+        # parking spaces, where the game does nothing with it.
+        canvas = driver.execute_script(
+            "var r = Module.canvas.getBoundingClientRect(); return [r.left, r.top, r.width,"
+            " r.height]")
+        finger = PointerInput(interaction.POINTER_TOUCH, "finger")
+        tap = ActionBuilder(driver, mouse=finger)
+        tap.pointer_action.move_to_location(int(canvas[0] + canvas[2] * 0.352),
+                                            int(canvas[1] + canvas[3] * 0.48))
+        tap.pointer_action.pointer_down().pause(0.05).pointer_up()
+        tap.perform()
+        deadline = time.monotonic() + 30
+        while driver.execute_script(audio) != "running" and time.monotonic() < deadline:
+            time.sleep(0.2)
+        if driver.execute_script(audio) != "running":
+            fail("the audio context was %s before the first tap and is not running after it"
+                 % state)
+        print("web_test: audio %s before the first tap, running after it" % state)
+
         players = re.findall(r"player (\d+)", console)
         if not players:
             fail("the page never named its player; console in %s" % log)
@@ -245,10 +279,15 @@ def main():
             desk_shot = os.path.join(out, "desktop-claimed.png")
             with open(os.path.join(work, "desk.txt"), "w") as f:
                 f.write(PLAY.format(shot=desk_shot))
-            r = subprocess.run([args.game, "--headless", "--script", os.path.join(work, "desk.txt"),
-                                "--server", base, "--seed", "1", "--fast", "--data-dir",
+            # The real window on a virtual display, the page's size; the display's libraries
+            # keep memory until the exit, which the sanitizer build would report.
+            env = dict(os.environ, SDL_AUDIODRIVER="dummy", ASAN_OPTIONS="detect_leaks=0")
+            r = subprocess.run(["xvfb-run", "-a", args.game, "--window", "--software", "--set",
+                                "window.width=%d" % png[0], "--set", "window.height=%d" % png[1],
+                                "--script", os.path.join(work, "desk.txt"), "--server", base,
+                                "--seed", "1", "--fast", "--data-dir",
                                 os.path.join(work, "desk-data")], capture_output=True, text=True,
-                               timeout=300)
+                               timeout=300, env=env)
             if r.returncode != 0:
                 fail("the desktop program's run: %s%s" % (r.stdout, r.stderr))
             with open(desk_shot, "rb") as f:

@@ -41,7 +41,10 @@ constexpr Oid kFloat4 = 700;
 constexpr Oid kFloat8 = 701;
 constexpr Oid kNumeric = 1700;
 
-constexpr int kMaxAttempts = 30;
+constexpr int kMaxAttempts = 60;
+// After this many conflicts a transaction waits for its turn behind the other transactions of
+// this process that conflicted as often, so that many threads writing one row all get through.
+constexpr int kQueueAfter = 3;
 constexpr std::size_t kMaxStatements = 512;
 
 // A statement text with its "?" placeholders numbered for PostgreSQL.
@@ -583,7 +586,9 @@ class PostgresStore final : public Store {
         std::hash<std::thread::id>()(std::this_thread::get_id()) ^
         static_cast<std::size_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
     bool reconnected = false;
+    std::unique_lock<std::mutex> queued(conflicts_, std::defer_lock);
     for (int attempt = 1;; ++attempt) {
+      if (attempt > kQueueAfter && !queued.owns_lock()) queued.lock();
       auto conn = Take();
       Failure failure;
       bool committing = false;
@@ -606,10 +611,10 @@ class PostgresStore final : public Store {
         }
         if (Retryable(failure) && attempt < kMaxAttempts) {
           // Backs off a little, more with each attempt, so that the transactions in conflict
-          // do not meet again at once.
-          const int ceiling = std::min(1 << std::min(attempt, 6), 50);
+          // do not meet again at once (transactions of other processes, for one in the queue).
+          const int ceiling = std::min(1 << std::min(attempt, 6), 40);
           std::this_thread::sleep_for(std::chrono::microseconds(
-              200 + static_cast<int>(jitter() % static_cast<unsigned>(ceiling * 500))));
+              100 + static_cast<int>(jitter() % static_cast<unsigned>(ceiling * 250))));
           continue;
         }
         // A link that broke before the commit was sent left nothing behind: the work runs once
@@ -635,6 +640,9 @@ class PostgresStore final : public Store {
   std::condition_variable pool_wake_;
   std::vector<std::unique_ptr<Conn>> idle_;
   std::size_t open_ = 0;
+
+  // Held by a transaction that met conflicts kQueueAfter times, until it is done.
+  std::mutex conflicts_;
 
   std::mutex active_mutex_;
   std::unordered_set<std::thread::id> active_;

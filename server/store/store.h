@@ -3,7 +3,12 @@
 // Statements are written once in portable SQL (what SQLite and PostgreSQL both accept:
 // INTEGER/BIGINT/TEXT columns, "INSERT ... RETURNING", "ON CONFLICT ... DO ..."), with "?"
 // placeholders only; values are always bound, never spliced into the text. A store
-// implementation prepares each distinct text once and reuses it.
+// implementation prepares each distinct text once and reuses it. What keeps a text portable:
+// compare a column only with values of its own kind (PostgreSQL refuses TEXT = BIGINT); bind
+// LIMIT and OFFSET as non-negative integers; no SQLite-only forms (INSERT OR ..., strftime,
+// typeof, two-argument MIN/MAX, the catalogue: see Tx::TablesWithColumn) and no PostgreSQL-only
+// ones (::casts, ILIKE, GREATEST); texts are UTF-8 without zero bytes; LIKE is case-sensitive
+// on PostgreSQL only; NULLs sort first on SQLite and last on PostgreSQL.
 //
 // All work happens inside a transaction: Store::Transact runs a function with an open
 // transaction, commits when it returns and rolls back when it throws. Transactions that arrive

@@ -497,8 +497,14 @@ class PostgresStore final : public Store {
       }
       throw StoreError("cannot reach the store " + RedactedStoreUrl(url_) + ": " + message);
     }
-    Result r(PQexec(conn->pg, "SET client_min_messages = warning"));
-    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+    // Unless the database sets its own, a transaction left open by a server that stopped
+    // answering (a frozen process, a lost client side) is ended by the database after a
+    // minute, so the rows it holds do not keep every other instance waiting.
+    Result r(PQexec(conn->pg,
+                    "SET client_min_messages = warning; "
+                    "SELECT set_config('idle_in_transaction_session_timeout', '60s', false) "
+                    "WHERE current_setting('idle_in_transaction_session_timeout') = '0'"));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK) {
       throw StoreError("cannot set up a connection to the store: " + ErrorText(conn->pg, r.get()));
     }
     return conn;

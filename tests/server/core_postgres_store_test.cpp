@@ -53,7 +53,13 @@ TEST(CorePostgresStoreTest, ABrokenLinkIsReplacedAndAnUnreachableDatabaseIsRepor
     auto store = store::OpenStore(WithDatabase(base, db));
     EXPECT_EQ(store->Kind(), "postgresql");
     store->Migrate({{1, "t", {"CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)"}}});
-    store->Transact([](store::Tx& tx) { tx.Exec("INSERT INTO t (v) VALUES ('kept')"); });
+    store->Transact([](store::Tx& tx) {
+      tx.Exec("INSERT INTO t (v) VALUES ('kept')");
+      // A transaction left open by a frozen server is ended by the database.
+      EXPECT_EQ(
+          tx.QueryOne("SELECT current_setting('idle_in_transaction_session_timeout')")->Text(0),
+          "1min");
+    });
 
     // Every link of the store is cut (as when the database restarts): the next transaction
     // runs on a new one.

@@ -35,9 +35,9 @@ std::string FillOf(const engine::WeakRef<engine::Slider>& slider) {
 
 TEST(MainSceneLook, GaugesShowTheBarOfTheirColourAndTheMessageBoxTheGamesPictures) {
   testing::MainWorld world;
-  RegisterPictures(*world.eng, {"UI/SliderBarFill", "UI/SliderBarFillOrange",
-                                "UI/SliderBarFillYellow", "UI/Panel", "UI/ButtonGreen",
-                                "UI/CloseBtnRed"});
+  RegisterPictures(*world.eng,
+                   {"UI/SliderBarFill", "UI/SliderBarFillOrange", "UI/SliderBarFillYellow",
+                    "UI/Panel", "UI/ButtonGreen", "UI/CloseBtnRed"});
   world.Start();
   MergeUpgradePanel* levelUp = world.hub().mergeUpgradePanel.get();
   ASSERT_NE(levelUp, nullptr);

@@ -45,7 +45,7 @@ bench-server:
 	@./scripts/run-bench-server build/release
 
 # velotrix-load's players against one instance on SQLite, one on PostgreSQL and groups behind
-# nginx, beside the same transactions from a plain PostgreSQL client, as one table.
+# the balancer, beside the same transactions from a plain PostgreSQL client, as one table.
 bench-scale:
 	@./scripts/setup-bench
 	@$(MAKE) --no-print-directory PRESET=release configure

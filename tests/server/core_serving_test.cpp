@@ -49,6 +49,31 @@ TEST(CoreServingTest, ReadsAreAnsweredWhileAWriteTransactionIsHeldOpen) {
   std::filesystem::remove_all(dir, ec);
 }
 
+TEST(CoreServingTest, ReadRequestsAreAnsweredWhileAWriteWaits) {
+  TestServer server;
+  const Player p = server.StartUp();
+  std::promise<void> writing, finish;
+  std::thread writer([&] {
+    server.store().Transact([&](store::Tx&) {
+      writing.set_value();
+      finish.get_future().wait();
+    });
+  });
+  writing.get_future().wait();
+  // The write queue is held: a save waits behind it, the reads do not.
+  auto save = std::async(std::launch::async, [&] {
+    return server.Call(p, "/velotrixGame/saveGameInfo", {{"useCarId", 0}}).status;
+  });
+  for (int i = 0; i < 3; ++i) {
+    const auto info = server.Call(p, "/velotrixReward/userSpeedInfo");
+    EXPECT_EQ(info.code(), 1) << info.body;
+  }
+  EXPECT_EQ(save.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
+  finish.set_value();
+  writer.join();
+  EXPECT_GT(save.get(), 0);
+}
+
 TEST(CoreServingTest, EveryRequestsLogLineIsWrittenByACleanStop) {
   constexpr int kRequests = 200;
   ::testing::internal::CaptureStderr();

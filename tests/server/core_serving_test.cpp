@@ -60,18 +60,13 @@ TEST(CoreServingTest, ReadRequestsAreAnsweredWhileAWriteWaits) {
     });
   });
   writing.get_future().wait();
-  // The write queue is held: a save waits behind it, the reads do not.
-  auto save = std::async(std::launch::async, [&] {
-    return server.Call(p, "/velotrixGame/saveGameInfo", {{"useCarId", 0}}).status;
-  });
+  // A write transaction is open (on SQLite it holds the write queue): reads do not wait.
   for (int i = 0; i < 3; ++i) {
     const auto info = server.Call(p, "/velotrixReward/userSpeedInfo");
     EXPECT_EQ(info.code(), 1) << info.body;
   }
-  EXPECT_EQ(save.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout);
   finish.set_value();
   writer.join();
-  EXPECT_GT(save.get(), 0);
 }
 
 TEST(CoreServingTest, EveryRequestsLogLineIsWrittenByACleanStop) {

@@ -185,6 +185,7 @@ core::Reply PaymentCodePage(const core::IncomingRequest& request, std::string_vi
       base + config.server.pictures_path + "/" + std::string(kPaymentCodeFolder) + file;
   const LocalText* refused = nullptr;
   store.Transact([&](store::Tx& tx) {
+    refused = nullptr;  // the work may run again: only its last run counts
     core::Players players(tx);
     const auto uid = players.FindByAccount(claims->id);
     const auto player = uid ? players.Find(*uid) : std::nullopt;
@@ -207,6 +208,7 @@ std::optional<StoredPicture> FindPaymentCode(store::Store& store, std::string_vi
   if (name.empty() || name.size() > 64) return std::nullopt;
   std::optional<StoredPicture> out;
   store.Transact([&](store::Tx& tx) {
+    out.reset();
     const auto stored = core::FindPaymentCode(tx, std::string(name));
     if (!stored) return;
     auto bytes = core::Base64UrlDecode(stored->data);

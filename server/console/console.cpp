@@ -405,6 +405,7 @@ struct Console::Impl {
     std::optional<Operator> op;
     bool locked = false;
     store().Transact([&](store::Tx& tx) {
+      op.reset();  // the work may run again: only its last run counts
       const std::int64_t by_name = FailuresOfName(tx, name, since);
       const std::int64_t by_address = FailuresFromAddress(tx, r.in.peer, since);
       locked = by_name >= options.max_failures || by_address >= options.max_address_failures;
@@ -774,6 +775,7 @@ struct Console::Impl {
     }
     bool found = false;
     store().Transact([&](store::Tx& tx) {
+      found = false;  // the work may run again: only its last run counts
       core::Players players(tx);
       if (!players.Find(*uid)) return;
       found = true;

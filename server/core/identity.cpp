@@ -283,6 +283,12 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
   std::int64_t oldest_counted = now;
   std::int64_t registered_recently = 0;
   store.Transact([&](store::Tx& tx) {
+    // The work may run again: what it finds starts from nothing each time.
+    stored.reset();
+    known_device = false;
+    account_failures = address_failures = device_failures = 0;
+    oldest_counted = now;
+    registered_recently = 0;
     auto row = tx.QueryOne(
         "SELECT id, public_id, salt, hash, iterations FROM idp_accounts WHERE name = ?", {name});
     if (row) {
@@ -372,6 +378,7 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
     std::int64_t row_id = 0;
     bool taken = false;
     store.Transact([&](store::Tx& tx) {
+      taken = false;
       if (tx.QueryOne("SELECT id FROM idp_accounts WHERE name = ?", {name})) {
         taken = true;
         return;

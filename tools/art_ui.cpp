@@ -573,11 +573,16 @@ void DrawUi(cairo_t* cr, const std::string& path, int w, int h) {
   // The shop's pictures look like the shared pieces they stand for.
   if (full.rfind("storecar/", 0) == 0) {
     static const std::vector<std::pair<std::string, std::string>> alias = {
-        {"storecarbg2", "UI/EntryPanel"},          {"storecarbg3", "UI/EntryPanelDark"},
-        {"storecarbuttonbg", "UI/ButtonGrey"},     {"storecarvideobutton", "UI/ButtonOrangeVideo"},
-        {"storecarcoinbutton", "UI/ButtonGreen"},  {"storecarlock", "UI/ButtonGrey"},
-        {"storecarlight", "UI/RaysSpark"},         {"storecarunlocklight", "UI/GreySpark"},
-        {"storecarsilderunclockbg", "UI/BarBack"}, {"unlockcar2", "UI/IconLock"},
+        {"storecarbg2", "UI/EntryPanel"},
+        {"storecarbg3", "UI/EntryPanelDark"},
+        {"storecarbuttonbg", "UI/ButtonGrey"},
+        {"storecarvideobutton", "UI/ButtonOrangeVideoPlay"},
+        {"storecarcoinbutton", "UI/ButtonGreen"},
+        {"storecarlock", "UI/ButtonGrey"},
+        {"storecarlight", "UI/RaysSpark"},
+        {"storecarunlocklight", "UI/GreySpark"},
+        {"storecarsilderunclockbg", "UI/BarBack"},
+        {"unlockcar2", "UI/IconLock"},
     };
     for (const auto& [name, stand] : alias) {
       if (n == name) return DrawUi(cr, stand, w, h);
@@ -713,6 +718,8 @@ void DrawUi(cairo_t* cr, const std::string& path, int w, int h) {
     const Rgb c = ColourWord(n, Has(n, "video") ? Rgb{0.98, 0.55, 0.15} : Rgb{0.30, 0.78, 0.30});
     Glossy(cr, 2, 2, w - 4, h - 4, std::min(w, h) * 0.3, c);
     if (Has(n, "close")) Glyph(cr, n, w / 2.0, h * 0.45, std::min(w, h) * 0.36);
+    // A video button whose caption leaves room on the left: the video sign there.
+    if (Has(n, "videoplay")) Glyph(cr, "video", w * 0.17, h * 0.45, h * 0.28);
     return;
   }
   // Icons and everything else: a round badge with the subject.

@@ -8,11 +8,15 @@
   var fill = document.getElementById("fill");
   var loading = document.getElementById("loading");
 
+  // emscripten reports "Downloading data... (done/total)" while the preloaded data arrives.
+  // The page shows the name and the share downloaded only: its words would not be in the
+  // player's language before the game's texts have arrived.
   function setStatus(text) {
-    // emscripten reports "Downloading data... (done/total)" while the preloaded data arrives.
     var m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-    if (m) fill.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
-    status.textContent = text ? text.replace(/\s*\(.*\)$/, "") : "Velotrix";
+    if (!m) return;
+    var share = Math.min(100, Math.round(100 * Number(m[1]) / Number(m[2])));
+    fill.style.width = share + "%";
+    status.textContent = "Velotrix " + share + "%";
   }
 
   // One write of /data to IndexedDB at a time; a write asked for meanwhile runs after it.

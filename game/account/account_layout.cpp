@@ -136,7 +136,7 @@ class Kit : public PanelKit {
 PersonalCenter* BuildPersonalCenter(const Kit& k, GameObject* panel) {
   GameObject* card = k.Card(panel, {940, 1380}, {0, -20}, "PersonalCenter");
   auto* pc = panel->AddComponent<PersonalCenter>();
-  GameObject* head = Kit::Obj(card, "HeadImage", {230, 230}, {0, 420});
+  GameObject* head = Kit::Obj(card, "HeadImage", {210, 210}, {0, 405});
   pc->HeadImage = engine::WeakRef<engine::Image>(k.Picture(head, kHead, kGrey, true));
   pc->defaultHeadPortraitImage = k.Sprite(kHead);
   pc->HeadBtn = engine::WeakRef<engine::Button>(head->AddComponent<engine::Button>());
@@ -418,15 +418,15 @@ ConversionRecords* BuildRecords(const Kit& k, GameObject* panel, const engine::T
   GameObject* card = k.Card(panel, {940, 1380}, {0, -20}, "ConversionRecords");
   auto* records = panel->AddComponent<ConversionRecords>();
   records->ConvertingBtn = engine::WeakRef<engine::Button>(
-      k.Btn(card, "ConvertingBtn", {400, 96}, {-210, 540}, kTabOn, kTabOnColour, "Converting", 38));
+      k.Btn(card, "ConvertingBtn", {400, 96}, {-210, 440}, kTabOn, kTabOnColour, "Converting", 38));
   records->ConvertedBtn = engine::WeakRef<engine::Button>(
-      k.Btn(card, "ConvertedBtn", {400, 96}, {210, 540}, kTabOff, kTabOffColour, "Converted", 38));
+      k.Btn(card, "ConvertedBtn", {400, 96}, {210, 440}, kTabOff, kTabOffColour, "Converted", 38));
   GameObject* open = nullptr;
   GameObject* paid = nullptr;
   GameObject* openList =
-      Kit::List(card, "ConvertingfrecordsScrollView", {880, 1080}, {0, -40}, {860, 150}, &open);
+      Kit::List(card, "ConvertingfrecordsScrollView", {880, 960}, {0, -100}, {860, 150}, &open);
   GameObject* paidList =
-      Kit::List(card, "ConvertedrecordsScrollView", {880, 1080}, {0, -40}, {860, 150}, &paid);
+      Kit::List(card, "ConvertedrecordsScrollView", {880, 960}, {0, -100}, {860, 150}, &paid);
   paid->SetActive(false);
   records->ConvertingfrecordsScrollView = open->weak();
   records->ConvertedrecordsScrollView = paid->weak();

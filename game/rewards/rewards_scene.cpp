@@ -382,7 +382,7 @@ engine::Template TaskLineTemplate(engine::Engine& eng) {
     entry->taskSliderText = Label(root, "Progress", {-190, -30}, {460, 30}, 26, kWhite, true);
 
     Picture(root, "Gold", {110, 0}, {64, 64}, art::kTaskGoldIcon, kGold);
-    entry->TaskRewardNum = Label(root, "Reward", {190, 0}, {110, 60}, 36, kBrown, true);
+    entry->TaskRewardNum = Label(root, "Reward", {200, 0}, {110, 60}, 36, kBrown, true);
 
     GameObject* go = Node(root, "RewardImage", {340, 0}, {150, 80});
     AddImage(*go, art::kTaskGoButton, kBlue);

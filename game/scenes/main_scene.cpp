@@ -331,7 +331,7 @@ engine::Template StoreEntryTemplate(const Build& b) {
                             ->gameObject()
                             .weak();
     entry->CoinsNumText = Build::Label(&buy->gameObject(), "CoinsNumText", {190.0f, 60.0f},
-                                       {25.0f, 0.0f}, 36, kWhite, "", true);
+                                       {30.0f, 0.0f}, 32, kWhite, "", true);
   });
 }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <semaphore>
 #include <set>
 #include <string>
 #include <thread>
@@ -132,15 +133,20 @@ class SqliteStore final : public Store {
     if (owner_.load() == std::this_thread::get_id()) {
       throw StoreError("a transaction was started inside another one on the same thread");
     }
-    Job job{&work};
+    Job job{&work, &ThreadWake()};
     std::unique_lock lock(queue_mutex_);
     queue_.push_back(&job);
-    while (!job.done) {
-      if (leader_) {
-        job.wake.wait(lock);
-        continue;
-      }
-      leader_ = true;
+    if (!leader_) {
+      leader_ = true;  // the queue was empty: this job is its front
+      job.lead = true;
+    }
+    while (!job.lead && !job.done) {
+      lock.unlock();
+      job.wake->acquire();  // may be a wake-up left from an earlier job: checked again
+      lock.lock();
+    }
+    if (job.lead) {
+      // The leader's job is the queue's front, so it is in the first batch.
       std::vector<Job*> batch;
       while (!queue_.empty() && batch.size() < kMaxBatch) {
         batch.push_back(queue_.front());
@@ -148,14 +154,28 @@ class SqliteStore final : public Store {
       }
       lock.unlock();
       RunBatch(batch);
+      // Hands the lead to the first waiting job before waking this batch's callers, and wakes
+      // them outside the lock, so that the next batch starts at once. Each job's semaphore
+      // belongs to its thread and outlives the job.
+      std::vector<std::counting_semaphore<>*> wakes;
+      wakes.reserve(batch.size());
       lock.lock();
-      // Wakes the callers of this batch, and the first waiting one to lead the next batch.
       for (Job* j : batch) {
         j->done = true;
-        if (j != &job) j->wake.notify_one();
+        if (j != &job) wakes.push_back(j->wake);
       }
-      leader_ = false;
-      if (!queue_.empty()) queue_.front()->wake.notify_one();
+      std::counting_semaphore<>* next = nullptr;
+      if (queue_.empty()) {
+        leader_ = false;
+      } else {
+        queue_.front()->lead = true;
+        next = queue_.front()->wake;
+      }
+      lock.unlock();
+      if (next) next->release();
+      for (auto* wake : wakes) wake->release();
+    } else {
+      lock.unlock();
     }
     if (job.error) std::rethrow_exception(job.error);
   }
@@ -427,10 +447,7 @@ class SqliteStore final : public Store {
   }
 
   // The checkpoint thread: a PASSIVE checkpoint copies what no reader still needs and takes no
-  // lock that writers or readers wait for. A log that has still grown past the hard bound (a
-  // passive checkpoint could not catch up) gets a RESTART checkpoint, which waits for the
-  // readers of the old log and holds new writes briefly, so that the log starts again from
-  // its beginning and stays bounded.
+  // lock that writers or readers wait for (the writer bounds the log, see BoundLog).
   void RunCheckpoints() {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
@@ -445,26 +462,30 @@ class SqliteStore final : public Store {
       if (checkpoint_stop_) break;
       checkpoint_due_ = false;
       lock.unlock();
-      const int mode = wal_pages_.load(std::memory_order_relaxed) >= kWalHardPages
-                           ? SQLITE_CHECKPOINT_RESTART
-                           : SQLITE_CHECKPOINT_PASSIVE;
-      sqlite3_wal_checkpoint_v2(db, nullptr, mode, nullptr, nullptr);
+      sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
       lock.lock();
     }
     lock.unlock();
     sqlite3_close(db);
   }
 
+  // One caller's transaction in the queue; `done` and `lead` are guarded by queue_mutex_.
   struct Job {
     const std::function<void(Tx&)>* work = nullptr;
+    std::counting_semaphore<>* wake = nullptr;  // the calling thread's own
     std::exception_ptr error;
     bool done = false;
-    std::condition_variable wake;
+    bool lead = false;  // this caller runs the next batch
   };
+  static std::counting_semaphore<>& ThreadWake() {
+    thread_local std::counting_semaphore<> wake{0};
+    return wake;
+  }
 
   void RunBatch(const std::vector<Job*>& batch) {
     std::lock_guard lock(mutex_);
     const OwnerScope owner(owner_);
+    BoundLog();
     if (batch.size() == 1) {
       try {
         Run(*batch.front()->work);
@@ -512,6 +533,21 @@ class SqliteStore final : public Store {
     }
   }
 
+  // Keeps the log bounded. Readers that never stop keep a passive checkpoint from letting the
+  // log start again from its beginning, and every read then searches a longer log: past the
+  // bound, the writer (between transactions, holding no lock others wait for but its own)
+  // waits for the readers of the old log to finish, and the log restarts. The passive
+  // checkpoints have copied most of it by then, so this is short.
+  void BoundLog() {
+    if (checkpoints_.joinable() && wal_pages_.load(std::memory_order_relaxed) >= kWalHardPages) {
+      int log = 0, copied = 0;
+      if (sqlite3_wal_checkpoint_v2(main_.db, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &copied) ==
+          SQLITE_OK) {
+        wal_pages_.store(0, std::memory_order_relaxed);
+      }
+    }
+  }
+
   // One transaction; the caller holds mutex_.
   void Run(const std::function<void(Tx&)>& work) {
     Begin();
@@ -534,8 +570,8 @@ class SqliteStore final : public Store {
   static constexpr std::size_t kMaxBatch = 128;
   static constexpr std::size_t kMaxReaders = 64;
   static constexpr int kReaderCacheKib = 512;
-  // SQLite's own checkpoint size (pages of the log), and the bound past which a checkpoint
-  // may hold writes to bring the log back to its beginning.
+  // SQLite's own checkpoint size (pages of the log), and the bound past which the writer
+  // brings the log back to its beginning.
   static constexpr int kCheckpointPages = 1000;
   static constexpr int kWalHardPages = 16000;
 

@@ -516,6 +516,48 @@ TEST(AccountInvitations, TabsDisabledEntryAndTheRewardOfAnAcceptedCode) {
             w.T("YouHaveBeenInvited"));
 }
 
+// Every card carries its title on the header band of its picture (its top tenth), and nothing
+// else stands there: tabs, buttons and pictures start below it.
+TEST(AccountLayout, NothingButTheTitleStandsOnACardsTitleBand) {
+  World w;
+  // The cards: what holds a "Title" object of its own (a title label is a text of a card).
+  std::vector<engine::GameObject*> cards;
+  std::vector<engine::GameObject*> todo = {
+      w.objects.PersonalCenterPanel,   w.objects.MyPursePanel,
+      w.objects.ConversionCenterPanel, w.objects.ConversionRecoadPanel,
+      w.objects.InviteFriendsPanel,    w.objects.ContactUsPanel,
+      w.objects.AboutUsPanel};
+  while (!todo.empty()) {
+    engine::GameObject* o = todo.back();
+    todo.pop_back();
+    for (engine::GameObject* c : o->children()) todo.push_back(c);
+    if (o->name() == "Title" && o->GetComponent<engine::Text>() == nullptr) {
+      cards.push_back(o->parent());
+    }
+  }
+  ASSERT_GE(cards.size(), 8u);
+  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+  };
+  for (engine::GameObject* card : cards) {
+    const engine::Rect r = card->WorldRect();
+    const engine::Rect band{r.x, r.yMax() - r.height * 0.12f, r.width, r.height * 0.1f};
+    engine::GameObject* title = card->Find("Title");
+    EXPECT_TRUE(overlap(title->WorldRect(), band)) << card->name();
+    todo = card->children();
+    while (!todo.empty()) {
+      engine::GameObject* o = todo.back();
+      todo.pop_back();
+      if (o == title) continue;
+      for (engine::GameObject* c : o->children()) todo.push_back(c);
+      const engine::Rect own = o->WorldRect();
+      if (own.width <= 0 || own.height <= 0) continue;
+      EXPECT_FALSE(overlap(own, band))
+          << card->parent()->name() << "/" << card->name() << ": " << o->name();
+    }
+  }
+}
+
 TEST(AccountTexts, EveryTextHasAnEnglishAndAChineseForm) {
   const auto folder = std::filesystem::path(VX_SOURCE_DIR) / "assets" / "localization" / "account";
   engine::Localization english, chinese;

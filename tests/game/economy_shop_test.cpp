@@ -212,8 +212,8 @@ TEST(SpeedUp, LabelsCountdownAndTheRunningState) {
   auto* panel = hub.SpeedUPPanel.get()->GetComponent<SpeedUpPanel>();
   world.Tap(hub.SpeedUPing.get());
   ASSERT_TRUE(hub.SpeedUPPanel.get()->activeSelf());
-  EXPECT_EQ(panel->watchVideo_SpeedUPText.get()->text(), "(2/5)");
-  EXPECT_EQ(panel->Buy_SpeedUPText.get()->text(), "20GoldBricks");
+  EXPECT_EQ(panel->watchVideo_SpeedUPText.get()->text(), "watch video\n(2/5)");
+  EXPECT_EQ(panel->Buy_SpeedUPText.get()->text(), "20 GoldBricks");
   EXPECT_EQ(panel->Buy_SpeedUPText.get()->fontSize(), 45);
   // The countdown: one second at a time, with the time texts and the slider.
   const int left = c.SpeedUpingTime;

@@ -171,4 +171,37 @@ TEST_F(RewardPanels, WhenEveryTaskIsReceivedThereAreNoLinesAndNoSign) {
   EXPECT_EQ(active, 1);
 }
 
+// A task line's name, reward and button stand side by side; the padlock of a locked task lies
+// on the button, no larger than it.
+TEST_F(RewardPanels, ATaskLinesPartsDoNotOverlap) {
+  world.data().dailyTaskList = std::vector<protocol::task>{
+      {1, "Play the claw machine once more today", 5, "", 30, 0, 0, 1, 0}};
+  world.data().gameTaskList = std::vector<protocol::task>{};
+  game::TaskManager& tasks = *panels.tasks;
+  tasks.gameObject().SetActive(true);
+  tasks.CreateTasks();
+  engine::GameObject* line = nullptr;
+  for (engine::GameObject* o : tasks.TaskEntryParent->children()) {
+    if (o->activeSelf() && o->GetComponent<game::TaskEntry>() != nullptr) line = o;
+  }
+  ASSERT_NE(line, nullptr);
+  auto rect = [&](const char* name) {
+    engine::GameObject* o = line->Find(name);
+    EXPECT_NE(o, nullptr) << name;
+    return o != nullptr ? o->WorldRect() : engine::Rect{};
+  };
+  auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+  };
+  const char* row[] = {"Title", "Gold", "Reward", "RewardImage"};
+  for (std::size_t i = 0; i + 1 < std::size(row); ++i) {
+    EXPECT_FALSE(overlap(rect(row[i]), rect(row[i + 1]))) << row[i] << " / " << row[i + 1];
+  }
+  const engine::Rect lock = rect("Lock");
+  const engine::Rect button = rect("RewardImage");
+  EXPECT_LE(lock.width, button.width);
+  EXPECT_LE(lock.height, button.height);
+  EXPECT_TRUE(overlap(lock, button));
+}
+
 }  // namespace

@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "server/admin/admin.h"
+#include "server/core/players.h"
 #include "tests/server/support/harness.h"
 #include "tests/server/support/rerun_store.h"
 
 namespace server::testing {
 namespace {
+
+using nlohmann::json;
 
 TestServerOptions Options(bool rerun) {
   TestServerOptions options;
@@ -73,6 +76,63 @@ TEST(CoreRerunTest, OperatorCommandsReportWhatTheCommittedRunFound) {
     EXPECT_EQ(status, 1) << args[0] << ": " << out.str();
     EXPECT_EQ(err.str(), "no player " + args[1] + "\n") << args[0];
   }
+}
+
+HttpResult SignIn(TestServer& server, const std::string& name) {
+  return server.Request("POST", "/idp/signin",
+                        json{{"name", name}, {"password", "secret-pw"}}.dump(), {},
+                        "application/json");
+}
+
+std::string AccountId(TestServer& server, const HttpResult& signed_in) {
+  return server
+      .Request("GET", "/idp/me", "",
+               {{"Authorization", "Bearer " + signed_in.json["access_token"].get<std::string>()}})
+      .json["id"];
+}
+
+TEST(CoreRerunTest, ASignInNeverNamesAnAccountThatTheCommittedRunDidNotFind) {
+  // The first run finds the account; a concurrent commit removes it before the run that
+  // counts, so the name is free again and the sign-in registers it anew.
+  TestServer server(Options(true));
+  const HttpResult first = SignIn(server, "alice");
+  ASSERT_EQ(first.status, 200) << first.body;
+  const std::string removed = AccountId(server, first);
+  server.rerun()->BetweenRuns("FROM idp_accounts WHERE name", [](store::Tx& tx) {
+    tx.Exec("DELETE FROM idp_devices");
+    tx.Exec("DELETE FROM idp_accounts WHERE name = ?", {std::string("alice")});
+  });
+  const HttpResult again = SignIn(server, "alice");
+  ASSERT_EQ(again.status, 200) << again.body;
+  EXPECT_NE(AccountId(server, again), removed);
+}
+
+TEST(CoreRerunTest, APaymentCodeSavedByTheCommittedRunIsReportedSaved) {
+  // The first run finds no player bound to the account; a concurrent sign-in in the game binds
+  // it before the run that counts, which saves the picture.
+  TestServer server(Options(true));
+  const Player player = server.StartUp();
+  const std::string id = AccountId(server, SignIn(server, "payer"));
+  server.rerun()->BetweenRuns("WHERE tp_id = ?", [&](store::Tx& tx) {
+    core::Players(tx).SetAccount(player.uid, id, "payer", "", "1");
+  });
+  const std::string boundary = "vx-boundary";
+  std::string body;
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"name", "payer"},
+           {"password", "secret-pw"},
+           {"picture", std::string("\x89PNG\r\n\x1a\n", 8) + "bytes"}}) {
+    body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+            value + "\r\n";
+  }
+  body += "--" + boundary + "--\r\n";
+  const HttpResult upload = server.Request("POST", server.config().rules.account.payout.upload_path,
+                                           body, {}, "multipart/form-data; boundary=" + boundary);
+  EXPECT_EQ(upload.status, 200) << upload.body;
+  const std::string saved = store::TransactValue(server.store(), [&](store::Tx& tx) {
+    return core::Players(tx).Find(player.uid)->wechat_qrcode;
+  });
+  EXPECT_FALSE(saved.empty());
 }
 
 }  // namespace

@@ -131,10 +131,9 @@ int StoreCommand(int argc, char** argv) {
       "The target (sqlite:PATH or postgresql://...) gets the schema through the migrations and\n"
       "every row as it is (ids, the ledger, balances) in one transaction; every table's rows are\n"
       "read back and compared (count and digest), and every player's gold with its ledger,\n"
-      "before it commits. A target\n"
-      "that holds rows is refused. A failed copy leaves the target without rows: run the same\n"
-      "command again. Stop the servers on the source first: changes made while the copy runs\n"
-      "are not in it.");
+      "before it commits. A target that holds rows is refused. A failed copy leaves the target\n"
+      "without rows: run the same command again. Stop the servers on the source first: changes\n"
+      "made while the copy runs are not in it.");
   copy->add_option("--from", from, "the source store, e.g. sqlite:/var/lib/velotrix/server.sqlite")
       ->required();
   copy->add_option("--to", to, "the target store, e.g. postgresql:///velotrix?host=/run/postgresql")

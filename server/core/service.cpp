@@ -259,6 +259,13 @@ bool Service::HashesPasswords(const IncomingRequest& request) const {
   return router_.Find(path) == nullptr;
 }
 
+bool Service::Quick(const IncomingRequest& request) const {
+  if (request.method != "POST") return false;
+  const Route* route =
+      router_.Find(std::string_view(request.target).substr(0, request.target.find('?')));
+  return route != nullptr && route->options.read_only;
+}
+
 void Service::RecordRefused(std::string_view method, std::string_view target, int status) {
   const std::string_view path = target.substr(0, target.find('?'));
   // Only known paths become labels: a label per arbitrary target would grow without bound.

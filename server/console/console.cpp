@@ -420,7 +420,8 @@ struct Console::Impl {
     // Hash outside the transaction: it is slow on purpose. An unknown name costs the same.
     const int iterations =
         op ? op->iterations : std::max(1, service.config().server.idp_pbkdf2_iterations);
-    const std::string hash = HashPassword(password, op ? op->salt : "unknown-operator", iterations);
+    const std::string hash =
+        core::Pbkdf2Hex(password, op ? op->salt : "unknown-operator", iterations);
     const bool good = op && core::ConstantTimeEquals(hash, op->hash);
     if (!good) {
       store().Transact([&](store::Tx& tx) {

@@ -195,6 +195,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     }
     bool found = false;
     store.Transact([&](store::Tx& tx) {
+      found = false;  // the work may run again: only its last run counts
       core::Players players(tx);
       if (!players.Find(*uid)) return;
       found = true;
@@ -225,6 +226,7 @@ int RunAdminCommand(const std::vector<std::string>& args, store::Store& store, s
     if (!GoodReason(reason)) return Usage(err, "grant needs --reason TEXT (one line)");
     std::optional<std::int64_t> balance;
     store.Transact([&](store::Tx& tx) {
+      balance.reset();
       if (!core::Players(tx).Find(*uid)) return;
       balance = core::Ledger(tx, now).Credit(*uid, *amount, "admin_grant",
                                              "admin-" + core::RandomHex(8), reason);

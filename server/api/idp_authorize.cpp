@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/form.h"
+#include "server/api/page_language.h"
 #include "server/rules/account_rules.h"
 #include "server/rules/local_text.h"
 
@@ -97,12 +98,6 @@ std::string Problem(const Params& p) {
   if (!ValidChallenge(p.challenge)) return "code_challenge is malformed";
   if (!ValidState(p.state)) return "state is malformed";
   return "";
-}
-
-int Language(const core::IncomingRequest& request, const protocol::FormFields& fields) {
-  if (auto lang = Field(fields, "lang")) return *lang == "zh" || *lang == "0" ? 0 : 1;
-  const std::string accept = request.Header("Accept-Language").value_or("");
-  return accept.starts_with("zh") ? 0 : 1;
 }
 
 core::Reply HtmlReply(int status, std::string body) {
@@ -240,7 +235,7 @@ core::Reply AuthorizePage(const core::IncomingRequest& request, std::string_view
   const bool post = request.method == "POST";
   const auto fields = protocol::DecodeForm(post ? std::string_view(request.body) : query);
   if (!fields) return RefusedPage(1, "the form is malformed");
-  const int lang = Language(request, *fields);
+  const int lang = PageLanguage(request, *fields);
   const Params p = ReadParams(*fields);
   if (const std::string why = Problem(p); !why.empty()) return RefusedPage(lang, why);
   const Texts& t = T();

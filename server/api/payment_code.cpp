@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "protocol/form.h"
+#include "server/api/page_language.h"
 #include "server/core/account_records.h"
 #include "server/core/players.h"
 #include "server/rules/account_rules.h"
@@ -37,19 +38,6 @@ struct Texts {
 const Texts& T() {
   static const Texts texts;
   return texts;
-}
-
-// 0 (Chinese) from the query's "languageCode" or "lang", else from the browser's language.
-int Language(const core::IncomingRequest& request, std::string_view query) {
-  for (std::string_view piece = query; !piece.empty();) {
-    const auto amp = piece.find('&');
-    const std::string_view pair = piece.substr(0, amp);
-    piece = amp == std::string_view::npos ? std::string_view() : piece.substr(amp + 1);
-    if (pair == "languageCode=0" || pair == "lang=zh") return 0;
-    if (pair.starts_with("languageCode=") || pair.starts_with("lang=")) return 1;
-  }
-  const std::string accept = request.Header("Accept-Language").value_or("");
-  return accept.starts_with("zh") ? 0 : 1;
 }
 
 core::Reply Page(int status, int lang, std::string_view message, bool with_form) {
@@ -150,7 +138,8 @@ std::optional<std::string> PictureType(std::string_view bytes) {
 core::Reply PaymentCodePage(const core::IncomingRequest& request, std::string_view query,
                             store::Store& store, core::IdentityProvider& identity,
                             const core::Config& config, std::int64_t now) {
-  const int lang = Language(request, query);
+  const int lang =
+      PageLanguage(request, protocol::DecodeForm(query).value_or(protocol::FormFields{}));
   const Texts& t = T();
   if (request.method == "GET" || request.method == "HEAD") return Page(200, lang, "", true);
   if (request.method != "POST") return Page(405, lang, t.bad_form.In(lang), true);
@@ -185,6 +174,7 @@ core::Reply PaymentCodePage(const core::IncomingRequest& request, std::string_vi
       base + config.server.pictures_path + "/" + std::string(kPaymentCodeFolder) + file;
   const LocalText* refused = nullptr;
   store.Transact([&](store::Tx& tx) {
+    refused = nullptr;  // the work may run again: only its last run counts
     core::Players players(tx);
     const auto uid = players.FindByAccount(claims->id);
     const auto player = uid ? players.Find(*uid) : std::nullopt;
@@ -207,6 +197,7 @@ std::optional<StoredPicture> FindPaymentCode(store::Store& store, std::string_vi
   if (name.empty() || name.size() > 64) return std::nullopt;
   std::optional<StoredPicture> out;
   store.Transact([&](store::Tx& tx) {
+    out.reset();
     const auto stored = core::FindPaymentCode(tx, std::string(name));
     if (!stored) return;
     auto bytes = core::Base64UrlDecode(stored->data);

@@ -405,6 +405,7 @@ struct Console::Impl {
     std::optional<Operator> op;
     bool locked = false;
     store().Transact([&](store::Tx& tx) {
+      op.reset();  // the work may run again: only its last run counts
       const std::int64_t by_name = FailuresOfName(tx, name, since);
       const std::int64_t by_address = FailuresFromAddress(tx, r.in.peer, since);
       locked = by_name >= options.max_failures || by_address >= options.max_address_failures;
@@ -419,7 +420,8 @@ struct Console::Impl {
     // Hash outside the transaction: it is slow on purpose. An unknown name costs the same.
     const int iterations =
         op ? op->iterations : std::max(1, service.config().server.idp_pbkdf2_iterations);
-    const std::string hash = HashPassword(password, op ? op->salt : "unknown-operator", iterations);
+    const std::string hash =
+        core::Pbkdf2Hex(password, op ? op->salt : "unknown-operator", iterations);
     const bool good = op && core::ConstantTimeEquals(hash, op->hash);
     if (!good) {
       store().Transact([&](store::Tx& tx) {
@@ -774,6 +776,7 @@ struct Console::Impl {
     }
     bool found = false;
     store().Transact([&](store::Tx& tx) {
+      found = false;  // the work may run again: only its last run counts
       core::Players players(tx);
       if (!players.Find(*uid)) return;
       found = true;

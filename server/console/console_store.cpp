@@ -1,9 +1,6 @@
 #include "server/console/console_store.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <stdexcept>
 
 #include "server/core/identity.h"
 
@@ -58,23 +55,6 @@ std::optional<Role> RoleFromName(std::string_view name) {
   return std::nullopt;
 }
 
-std::string HashPassword(std::string_view password, std::string_view salt, int iterations) {
-  unsigned char out[32];
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out,
-                        out) != 1) {
-    throw std::runtime_error("password hashing failed");
-  }
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : out) {
-    hex += kDigits[c >> 4];
-    hex += kDigits[c & 15];
-  }
-  return hex;
-}
-
 bool IsOperatorName(std::string_view name) {
   return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
@@ -86,7 +66,7 @@ bool SaveOperator(store::Store& store, const std::string& name, Role role,
                   const std::string& password, int iterations, std::int64_t now) {
   if (!IsOperatorName(name) || password.empty() || password.size() > 1024) return false;
   const std::string salt = core::RandomHex(16);
-  const std::string hash = HashPassword(password, salt, iterations);
+  const std::string hash = core::Pbkdf2Hex(password, salt, iterations);
   store.Transact([&](store::Tx& tx) {
     tx.Exec(
         "INSERT INTO console_operators (name, role, salt, hash, iterations, created_at) "

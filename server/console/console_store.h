@@ -30,9 +30,6 @@ struct Operator {
   std::int64_t created_at = 0;
 };
 
-// PBKDF2-HMAC-SHA256 of `password`, 32 bytes written in hexadecimal.
-std::string HashPassword(std::string_view password, std::string_view salt, int iterations);
-
 // A name of 1 to 64 letters, digits and "._-".
 bool IsOperatorName(std::string_view name);
 

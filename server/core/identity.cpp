@@ -28,17 +28,6 @@ std::string Hex(std::string_view bytes) {
   return protocol::AESEncryption::ByteArrayToHexString(bytes);
 }
 
-std::string Pbkdf2(std::string_view password, std::string_view salt, int iterations) {
-  unsigned char out[32];
-  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                        reinterpret_cast<const unsigned char*>(salt.data()),
-                        static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out,
-                        out) != 1) {
-    throw std::runtime_error("password hashing failed");
-  }
-  return Hex(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
-}
-
 // A new account id: 16 random decimal digits, the first not 0, unused so far. Ids are not
 // sequential, so knowing one account's id tells nothing about another's.
 std::string NewAccountId(store::Tx& tx) {
@@ -88,6 +77,17 @@ std::string Sha256Hex(std::string_view data) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(data.data()), data.size(), digest);
   return Hex(std::string_view(reinterpret_cast<const char*>(digest), sizeof digest));
+}
+
+std::string Pbkdf2Hex(std::string_view password, std::string_view salt, int iterations) {
+  unsigned char out[32];
+  if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                        reinterpret_cast<const unsigned char*>(salt.data()),
+                        static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof out,
+                        out) != 1) {
+    throw std::runtime_error("password hashing failed");
+  }
+  return Hex(std::string_view(reinterpret_cast<const char*>(out), sizeof out));
 }
 
 std::string HmacSha256(std::string_view key, std::string_view data) {
@@ -283,6 +283,12 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
   std::int64_t oldest_counted = now;
   std::int64_t registered_recently = 0;
   store.Transact([&](store::Tx& tx) {
+    // The work may run again: what it finds starts from nothing each time.
+    stored.reset();
+    known_device = false;
+    account_failures = address_failures = device_failures = 0;
+    oldest_counted = now;
+    registered_recently = 0;
     auto row = tx.QueryOne(
         "SELECT id, public_id, salt, hash, iterations FROM idp_accounts WHERE name = ?", {name});
     if (row) {
@@ -367,11 +373,12 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
     }
     // Hash outside the transaction: it is slow on purpose.
     const std::string salt = RandomHex(16);
-    const std::string hash = Pbkdf2(password, salt, settings_.idp_pbkdf2_iterations);
+    const std::string hash = Pbkdf2Hex(password, salt, settings_.idp_pbkdf2_iterations);
     std::string id;
     std::int64_t row_id = 0;
     bool taken = false;
     store.Transact([&](store::Tx& tx) {
+      taken = false;
       if (tx.QueryOne("SELECT id FROM idp_accounts WHERE name = ?", {name})) {
         taken = true;
         return;
@@ -395,7 +402,7 @@ IdentityProvider::SignInResult IdentityProvider::SignIn(store::Store& store,
   }
 
   const bool match =
-      ConstantTimeEquals(Pbkdf2(password, stored->salt, stored->iterations), stored->hash);
+      ConstantTimeEquals(Pbkdf2Hex(password, stored->salt, stored->iterations), stored->hash);
   if (!match) {
     record_failure(stored->id);
     result.outcome = Outcome::kWrongPassword;

@@ -19,6 +19,9 @@ namespace server::core {
 // Cryptographic helpers over OpenSSL.
 std::string RandomHex(std::size_t bytes);
 std::string Sha256Hex(std::string_view data);
+// PBKDF2-HMAC-SHA256 of `password`, 32 bytes in lowercase hexadecimal: the stored form of the
+// identity provider's and the operator console's passwords.
+std::string Pbkdf2Hex(std::string_view password, std::string_view salt, int iterations);
 std::string HmacSha256(std::string_view key, std::string_view data);  // raw 32 bytes
 std::string Base64UrlEncode(std::string_view bytes);
 std::optional<std::string> Base64UrlDecode(std::string_view text);

@@ -36,6 +36,7 @@ std::int64_t PruneIdleGuests(store::Store& store, std::int64_t now, std::int64_t
   const std::int64_t before = now - retention_seconds;
   std::int64_t removed = 0;
   store.Transact([&](store::Tx& tx) {
+    removed = 0;  // the work may run again: only the run that commits is counted
     const auto guests = tx.Query(
         "SELECT p.uid FROM players p WHERE (p.tp_id IS NULL OR p.tp_id = '') AND p.gold = 0 "
         "AND p.banned = 0 AND p.user_level <= ? AND p.created_at < ? AND p.last_save_time < ? "

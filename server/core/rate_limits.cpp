@@ -88,12 +88,27 @@ void ReadCharges::Run() {
 
 void ReadCharges::Flush() {
   std::lock_guard flushing(flush_mutex_);
+  // The charges stay counted here until they are written: a read that arrives while they are
+  // being written must still see them (for a moment it may see them twice, never not at all).
   std::unordered_map<std::string, Pending> charges;
   {
     std::lock_guard lock(mutex_);
-    charges.swap(pending_);
+    charges = pending_;
   }
   if (charges.empty()) return;
+  struct Written {
+    ReadCharges& self;
+    const std::unordered_map<std::string, Pending>& charges;
+    ~Written() {
+      std::lock_guard lock(self.mutex_);
+      for (const auto& [key, p] : charges) {
+        const auto it = self.pending_.find(key);
+        if (it == self.pending_.end()) continue;
+        it->second.count -= p.count;
+        if (it->second.count <= 0) self.pending_.erase(it);
+      }
+    }
+  } written{*this, charges};
   const std::int64_t now = now_ms_() * 1000;
   try {
     store_.Transact([&](store::Tx& tx) {

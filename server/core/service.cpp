@@ -259,6 +259,13 @@ bool Service::HashesPasswords(const IncomingRequest& request) const {
   return router_.Find(path) == nullptr;
 }
 
+bool Service::Quick(const IncomingRequest& request) const {
+  if (request.method != "POST") return false;
+  const Route* route =
+      router_.Find(std::string_view(request.target).substr(0, request.target.find('?')));
+  return route != nullptr && route->options.read_only;
+}
+
 void Service::RecordRefused(std::string_view method, std::string_view target, int status) {
   const std::string_view path = target.substr(0, target.find('?'));
   // Only known paths become labels: a label per arbitrary target would grow without bound.
@@ -420,7 +427,10 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
 
   const std::int64_t now_ms = clock_->NowMillis();
   const std::string token = http.Header("Token").value_or("");
-  Random random(seeds_.Next());
+  // Each run of the request's transaction draws from the same seed: a run that the store
+  // repeats after a conflict decides as the first one would have on the same rows.
+  const std::uint64_t seed = seeds_.Next();
+  Random random(seed);
   // A context for reading the request's members before the transaction; the handler gets
   // its own with the open transaction.
   struct NoTx final : store::Tx {
@@ -516,6 +526,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       answer_text.clear();
       answer_code.reset();
       outcome = Outcome::kAnswer;
+      random = Random(seed);
       // A read transaction cannot write the bucket: a read-only request is counted by the
       // charges this process writes in batches, once (the work may run again).
       if (route.options.read_only) {

@@ -70,6 +70,11 @@ class Service {
   // game's requests.
   bool HashesPasswords(const IncomingRequest& request) const;
 
+  // True for a request that is cheap and never waits for the write queue (a protocol path
+  // that only reads, on a read connection of its own): the HTTP layer answers it on the thread
+  // that read it instead of handing it to a worker.
+  bool Quick(const IncomingRequest& request) const;
+
   // Counts and logs a request that the HTTP layer refused before it could be handled (a body
   // over the limit, headers too large, a malformed request), like every handled one.
   void RecordRefused(std::string_view method, std::string_view target, int status);

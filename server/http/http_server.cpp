@@ -263,6 +263,10 @@ struct HttpServer::Impl {
       const bool keep_alive = message.keep_alive();
       const bool head = message.method() == bhttp::verb::head;
       ++server_.in_flight;
+      if (server_.service.Quick(*incoming)) {
+        // A cheap read: answered from this thread, without a hop to a worker and back.
+        return Write(server_.Answer(*incoming), version, keep_alive, head);
+      }
       auto run = [self = this->shared_from_this(), incoming, version, keep_alive,
                   head](bool hashing) {
         core::Reply reply = self->server_.Answer(*incoming);

@@ -2,9 +2,8 @@
 // core (a connection stays on its loop), keep-alive, chunked request bodies, a body limit (413
 // beyond it), read and write time-outs, connection limits (in total, per remote address, and a
 // reserve for addresses not connected yet), TLS when a certificate is configured, a worker pool
-// that runs the service (every game request may wait for the store's write queue, its
-// allowance included, and an I/O thread never does; refusals of unreadable requests are
-// answered on the I/O thread that read them), and a small separate pool
+// that runs the requests that write (so an I/O thread never waits for the write queue; cheap
+// reads and refusals are answered on the I/O thread that read them), and a small separate pool
 // with a bounded queue for the requests that hash passwords (a full queue gets HTTP 503 with
 // Retry-After).
 #pragma once

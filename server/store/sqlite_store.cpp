@@ -535,16 +535,25 @@ class SqliteStore final : public Store {
 
   // Keeps the log bounded. Readers that never stop keep a passive checkpoint from letting the
   // log start again from its beginning, and every read then searches a longer log: past the
-  // bound, the writer (between transactions, holding no lock others wait for but its own)
-  // waits for the readers of the old log to finish, and the log restarts. The passive
-  // checkpoints have copied most of it by then, so this is short.
+  // bound, the writer (between transactions) waits briefly for the readers of the old log to
+  // finish, and the log restarts. The passive checkpoints have copied most of it by then, so
+  // this is short. A reader that stays longer (an operator's copy of the store) is not waited
+  // for: the next try comes once the log has grown by the bound again.
   void BoundLog() {
-    if (checkpoints_.joinable() && wal_pages_.load(std::memory_order_relaxed) >= kWalHardPages) {
-      int log = 0, copied = 0;
-      if (sqlite3_wal_checkpoint_v2(main_.db, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &copied) ==
-          SQLITE_OK) {
-        wal_pages_.store(0, std::memory_order_relaxed);
-      }
+    if (!checkpoints_.joinable()) return;
+    const int pages = wal_pages_.load(std::memory_order_relaxed);
+    if (pages < kWalHardPages) restart_at_ = kWalHardPages;  // the log started again meanwhile
+    if (pages < restart_at_) return;
+    sqlite3_busy_timeout(main_.db, kRestartWaitMs);
+    int log = 0, copied = 0;
+    const int rc =
+        sqlite3_wal_checkpoint_v2(main_.db, nullptr, SQLITE_CHECKPOINT_RESTART, &log, &copied);
+    sqlite3_busy_timeout(main_.db, options_.busy_timeout_ms);
+    if (rc == SQLITE_OK) {
+      wal_pages_.store(0, std::memory_order_relaxed);
+      restart_at_ = kWalHardPages;
+    } else {
+      restart_at_ = pages + kWalHardPages;
     }
   }
 
@@ -574,6 +583,8 @@ class SqliteStore final : public Store {
   // brings the log back to its beginning.
   static constexpr int kCheckpointPages = 1000;
   static constexpr int kWalHardPages = 16000;
+  static constexpr int kRestartWaitMs = 20;
+  int restart_at_ = kWalHardPages;  // log pages at which the writer next restarts the log
 
   std::mutex checkpoint_mutex_;
   std::condition_variable checkpoint_wake_;

@@ -4,12 +4,9 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +25,7 @@
 #include "engine/ui.h"
 #include "game/scenes/main_scene.h"
 #include "game/ui/ui_manager.h"
+#include "support/listening_port.h"
 
 extern char** environ;
 
@@ -89,29 +88,6 @@ class Child {
  private:
   pid_t pid_ = -1;
 };
-
-std::uint16_t FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-bool Listening(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(port);
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
 
 std::string Slurp(const fs::path& file) {
   std::ifstream in(file);
@@ -179,14 +155,11 @@ TEST(GuideWindow, TheFirstScreenIsDarkExceptARoundHoleAroundTheBuyButton) {
   ASSERT_FALSE(number.empty()) << Slurp(dir / "xvfb.log");
   const std::string name = ":" + number;
 
-  const std::uint16_t port = FreePort();
-  Child server({VX_SERVER, "--listen", "127.0.0.1:" + std::to_string(port), "--store",
+  Child server({VX_SERVER, "--listen", "127.0.0.1:0", "--store",
                 "sqlite:" + (dir / "server.sqlite").string()},
                {}, dir / "server.log");
-  for (int i = 0; i < 200 && !Listening(port); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_TRUE(Listening(port)) << Slurp(dir / "server.log");
+  const std::optional<int> port = e2e::ListeningPort(dir / "server.log");
+  ASSERT_TRUE(port.has_value()) << Slurp(dir / "server.log");
 
   const fs::path shot = dir / "guide.png";
   {
@@ -196,7 +169,7 @@ TEST(GuideWindow, TheFirstScreenIsDarkExceptARoundHoleAroundTheBuyButton) {
            << "screenshot " << shot.string() << "\n";
   }
   Child game({VX_VELOTRIX, "--window", "--script", (dir / "guide.script").string(), "--server",
-              "http://127.0.0.1:" + std::to_string(port), "--data-dir", (dir / "data").string(),
+              "http://127.0.0.1:" + std::to_string(*port), "--data-dir", (dir / "data").string(),
               "--set", "window.width=540", "--set", "window.height=960", "--software"},
              // The display's client libraries keep a few allocations to the end; the game's own
              // memory is checked by the unit tests.

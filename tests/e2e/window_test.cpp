@@ -6,10 +6,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +15,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/listening_port.h"
 
 extern char** environ;
 
@@ -68,18 +69,6 @@ std::string Read(const fs::path& file) {
   return s.str();
 }
 
-int FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof(a);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
 // One virtual display and one game server for the whole suite.
 class Desktop : public ::testing::Environment {
  public:
@@ -103,24 +92,13 @@ class Desktop : public ::testing::Environment {
     ASSERT_FALSE(number.empty()) << Read(dir / "xvfb.log");
     display = ":" + number;
 
-    const int port = FreePort();
-    url = "http://127.0.0.1:" + std::to_string(port);
     store = "sqlite:" + (dir / "server.sqlite").string();
-    server = Spawn({VX_SERVER, "--listen", "127.0.0.1:" + std::to_string(port), "--store", store},
-                   {}, dir / "server.log");
+    server =
+        Spawn({VX_SERVER, "--listen", "127.0.0.1:0", "--store", store}, {}, dir / "server.log");
     ASSERT_GT(server, 0);
-    bool up = false;
-    for (int i = 0; i < 400 && !up; ++i) {
-      const int sock = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in a{};
-      a.sin_family = AF_INET;
-      a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      a.sin_port = htons(static_cast<std::uint16_t>(port));
-      up = connect(sock, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
-      close(sock);
-      if (!up) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    }
-    ASSERT_TRUE(up) << Read(dir / "server.log");
+    const std::optional<int> port = e2e::ListeningPort(dir / "server.log");
+    ASSERT_TRUE(port.has_value()) << Read(dir / "server.log");
+    url = "http://127.0.0.1:" + std::to_string(*port);
   }
   void TearDown() override {
     for (pid_t p : {server, xvfb}) {

@@ -68,6 +68,13 @@ TEST_F(PaymentCodeFixture, ThePageShowsTheFormInTheRequestedLanguage) {
   EXPECT_NE(server.Request("GET", path, "", {{"Accept-Language", "zh-CN,zh;q=0.9"}})
                 .body.find("lang=\"zh-Hans\""),
             std::string::npos);
+  // The sign-in page's choice reads the same: "lang", and a choice in the address wins over
+  // the browser's language.
+  EXPECT_NE(server.Request("GET", path + "?lang=zh").body.find("lang=\"zh-Hans\""),
+            std::string::npos);
+  EXPECT_NE(server.Request("GET", path + "?languageCode=1", "", {{"Accept-Language", "zh-CN"}})
+                .body.find("lang=\"en\""),
+            std::string::npos);
 }
 
 TEST_F(PaymentCodeFixture, RefusalsStoreNothing) {

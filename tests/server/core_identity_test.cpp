@@ -15,6 +15,13 @@ void Ban(TestServer& server, std::int64_t uid) {
       [&](store::Tx& tx) { core::Players(tx).SetBanned(uid, true, "cheating"); });
 }
 
+TEST(CoreIdentityTest, PasswordsAreStoredAsPbkdf2Sha256InLowercaseHex) {
+  // The stored hashes of accounts and console operators: the first 32 bytes of the published
+  // PBKDF2-HMAC-SHA256 test vector ("passwd", "salt", one iteration).
+  EXPECT_EQ(core::Pbkdf2Hex("passwd", "salt", 1),
+            "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc");
+}
+
 TEST(CoreIdentityTest, StartUpCreatesAGuestOnceAndRotatesItsToken) {
   TestServer server;
   const Player first = server.StartUp();

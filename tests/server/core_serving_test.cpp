@@ -49,6 +49,26 @@ TEST(CoreServingTest, ReadsAreAnsweredWhileAWriteTransactionIsHeldOpen) {
   std::filesystem::remove_all(dir, ec);
 }
 
+TEST(CoreServingTest, ReadRequestsAreAnsweredWhileAWriteWaits) {
+  TestServer server;
+  const Player p = server.StartUp();
+  std::promise<void> writing, finish;
+  std::thread writer([&] {
+    server.store().Transact([&](store::Tx&) {
+      writing.set_value();
+      finish.get_future().wait();
+    });
+  });
+  writing.get_future().wait();
+  // A write transaction is open (on SQLite it holds the write queue): reads do not wait.
+  for (int i = 0; i < 3; ++i) {
+    const auto info = server.Call(p, "/velotrixReward/userSpeedInfo");
+    EXPECT_EQ(info.code(), 1) << info.body;
+  }
+  finish.set_value();
+  writer.join();
+}
+
 TEST(CoreServingTest, EveryRequestsLogLineIsWrittenByACleanStop) {
   constexpr int kRequests = 200;
   ::testing::internal::CaptureStderr();

@@ -23,6 +23,7 @@
 #include "protocol/form.h"
 #include "server/core/ledger.h"
 #include "server/http/http_server.h"
+#include "tests/server/support/rerun_store.h"
 
 namespace server::testing {
 
@@ -121,6 +122,7 @@ struct TestServer::Impl {
   std::unique_ptr<http::HttpServer> http;
   std::uint16_t port = 0;
   std::atomic<std::uint64_t> guid_counter{0};
+  RerunStore* rerun = nullptr;  // owned by the service
 
   void Start() {
     core::Config config = options.config;
@@ -145,11 +147,16 @@ struct TestServer::Impl {
           "://127.0.0.1:" + std::to_string(free_port);
       store::SqliteOptions sqlite;
       sqlite.full_sync = false;
-      service =
-          std::make_unique<core::Service>(config,
-                                          db_path.empty() ? store::OpenStore(store_url, sqlite)
-                                                          : store::OpenSqliteStore(db_path, sqlite),
-                                          clock, options.seed);
+      std::unique_ptr<store::Store> opened = db_path.empty()
+                                                 ? store::OpenStore(store_url, sqlite)
+                                                 : store::OpenSqliteStore(db_path, sqlite);
+      rerun = nullptr;
+      if (options.rerun_transactions || RerunRequested()) {
+        auto twice = std::make_unique<RerunStore>(std::move(opened));
+        rerun = twice.get();
+        opened = std::move(twice);
+      }
+      service = std::make_unique<core::Service>(config, std::move(opened), clock, options.seed);
       http = std::make_unique<http::HttpServer>(*service, service->config().server);
       try {
         port = http->Start("127.0.0.1", free_port);
@@ -172,6 +179,7 @@ struct TestServer::Impl {
     if (http) http->Stop();
     http.reset();
     service.reset();
+    rerun = nullptr;
   }
 };
 
@@ -215,6 +223,9 @@ core::Service& TestServer::service() {
 }
 store::Store& TestServer::store() {
   return impl_->service->store();
+}
+RerunStore* TestServer::rerun() {
+  return impl_->rerun;
 }
 const core::Config& TestServer::config() const {
   return impl_->service->config();

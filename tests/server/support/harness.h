@@ -147,7 +147,12 @@ struct TestServerOptions {
   // Changes to the configuration before start (rules, limits, ...). The plausibility limits
   // (rules.plausibility) start switched off; a test of them sets them.
   std::function<void(core::Config&)> configure;
+  // Runs every transaction twice, the first time rolled back (see rerun_store.h); also on for
+  // every server when the environment holds VELOTRIX_TEST_RERUN=1.
+  bool rerun_transactions = false;
 };
+
+class RerunStore;
 
 class TestServer {
  public:
@@ -162,6 +167,8 @@ class TestServer {
   core::Service& service();
   http::HttpServer& http();
   store::Store& store();
+  // The store that runs transactions twice, or nullptr when this server does not.
+  RerunStore* rerun();
   const core::Config& config() const;
   // The SQLite file (empty on PostgreSQL) and the URL of the store, for a second server or
   // the operator's commands on the same store.

@@ -405,7 +405,6 @@ struct Console::Impl {
     std::optional<Operator> op;
     bool locked = false;
     store().Transact([&](store::Tx& tx) {
-      op.reset();  // the work may run again: only its last run counts
       const std::int64_t by_name = FailuresOfName(tx, name, since);
       const std::int64_t by_address = FailuresFromAddress(tx, r.in.peer, since);
       locked = by_name >= options.max_failures || by_address >= options.max_address_failures;

@@ -21,6 +21,7 @@
 #include "server/core/ledger.h"
 #include "server/core/players.h"
 #include "tests/server/support/harness.h"
+#include "tests/server/support/rerun_store.h"
 
 namespace server {
 namespace {
@@ -479,6 +480,33 @@ TEST_F(ConsoleFixture, CommandLineAdminWritesTheAuditLog) {
   EXPECT_EQ(
       std::count_if(rows.begin(), rows.end(), [](const auto& e) { return e.action == "refuse"; }),
       1);
+}
+
+// Every transaction runs twice here, the first run rolled back; between the runs a concurrent
+// commit removes the player the first run found. The answer is the committed run's.
+TEST(ConsoleRerun, APlayerActionAnswersWhatTheCommittedRunFound) {
+  testing::TestServerOptions options;
+  options.rerun_transactions = true;
+  TestServer server(options);
+  console::Console console{server.service()};
+  console::ConsoleHttp http{[&](const core::IncomingRequest& r) { return console.Handle(r); }};
+  const std::uint16_t port = http.Start("127.0.0.1", 0);
+  ASSERT_TRUE(console::SaveOperator(server.store(), "anna", console::Role::kAdmin, "anna-password",
+                                    1000, server.clock().NowSeconds()));
+
+  // A player removed while being banned is not reported banned.
+  Browser anna(port);
+  ASSERT_EQ(anna.SignIn("anna", "anna-password").status, 303);
+  const Player p = server.StartUp();
+  anna.Get("/player?uid=" + std::to_string(p.uid));
+  server.rerun()->BetweenRuns("FROM players WHERE uid", [uid = p.uid](store::Tx& tx) {
+    for (const std::string& table : tx.TablesWithColumn("uid")) {
+      if (table != "players") tx.Exec("DELETE FROM " + table + " WHERE uid = ?", {uid});
+    }
+    tx.Exec("DELETE FROM players WHERE uid = ?", {uid});
+  });
+  EXPECT_EQ(anna.Submit("/player/ban", "uid=" + std::to_string(p.uid) + "&reason=cheating").status,
+            404);
 }
 
 }  // namespace

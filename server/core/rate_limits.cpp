@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 
 namespace server::core {
 
@@ -90,15 +91,17 @@ void ReadCharges::Flush() {
   std::lock_guard flushing(flush_mutex_);
   // The charges stay counted here until they are written: a read that arrives while they are
   // being written must still see them (for a moment it may see them twice, never not at all).
-  std::unordered_map<std::string, Pending> charges;
+  // They are written in the order of their keys: instances that flush charges of the same
+  // players at once then lock those rows in one order, and never wait on each other in a cycle.
+  std::map<std::string, Pending> charges;
   {
     std::lock_guard lock(mutex_);
-    charges = pending_;
+    charges.insert(pending_.begin(), pending_.end());
   }
   if (charges.empty()) return;
   struct Written {
     ReadCharges& self;
-    const std::unordered_map<std::string, Pending>& charges;
+    const std::map<std::string, Pending>& charges;
     ~Written() {
       std::lock_guard lock(self.mutex_);
       for (const auto& [key, p] : charges) {

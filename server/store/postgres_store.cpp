@@ -290,36 +290,6 @@ class PostgresStore final : public Store {
     Give(std::move(conn));
   }
 
-  std::vector<int> AppliedVersions() override {
-    std::vector<int> out;
-    Read([&](Tx& tx) {
-      out.clear();
-      if (!tx.QueryOne("SELECT 1 FROM information_schema.tables WHERE table_schema = "
-                       "current_schema() AND table_name = 'schema_migrations'")) {
-        return;
-      }
-      for (const auto& row : tx.Query("SELECT version FROM schema_migrations ORDER BY version")) {
-        out.push_back(static_cast<int>(row.Int(0)));
-      }
-    });
-    return out;
-  }
-
-  bool Healthy(std::string* error) override {
-    try {
-      bool ok = false;
-      Read([&](Tx& tx) {
-        auto row = tx.QueryOne("SELECT 1");
-        ok = row && row->Int(0) == 1;
-      });
-      if (!ok && error) *error = "the store gave no answer";
-      return ok;
-    } catch (const std::exception& e) {
-      if (error) *error = e.what();
-      return false;
-    }
-  }
-
   std::string_view Kind() const override { return "postgresql"; }
 
   // Runs one statement; collects its rows when `rows` is given. The number of rows changed.

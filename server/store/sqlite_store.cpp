@@ -221,35 +221,6 @@ class SqliteStore final : public Store {
     }
   }
 
-  std::vector<int> AppliedVersions() override {
-    std::vector<int> out;
-    Transact([&](Tx& tx) {
-      if (!tx.QueryOne("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?",
-                       {std::string("schema_migrations")})) {
-        return;
-      }
-      for (const auto& row : tx.Query("SELECT version FROM schema_migrations ORDER BY version")) {
-        out.push_back(static_cast<int>(row.Int(0)));
-      }
-    });
-    return out;
-  }
-
-  bool Healthy(std::string* error) override {
-    try {
-      bool ok = false;
-      Transact([&](Tx& tx) {
-        auto row = tx.QueryOne("SELECT 1");
-        ok = row && row->Int(0) == 1;
-      });
-      if (!ok && error) *error = "the store gave no answer";
-      return ok;
-    } catch (const std::exception& e) {
-      if (error) *error = e.what();
-      return false;
-    }
-  }
-
   std::string_view Kind() const override { return "sqlite"; }
 
   // Runs one statement with bound parameters; collects rows when `rows` is given.

@@ -1,5 +1,6 @@
 #include "server/store/store.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -63,6 +64,34 @@ std::optional<Row> Tx::QueryOne(std::string_view sql, const Params& params) {
 
 std::vector<std::string> Tx::TablesWithColumn(std::string_view) {
   throw StoreError("this transaction cannot read the store's catalogue");
+}
+
+std::vector<int> Store::AppliedVersions() {
+  std::vector<int> out;
+  Read([&](Tx& tx) {
+    out.clear();
+    const auto tables = tx.TablesWithColumn("version");
+    if (std::find(tables.begin(), tables.end(), "schema_migrations") == tables.end()) return;
+    for (const auto& row : tx.Query("SELECT version FROM schema_migrations ORDER BY version")) {
+      out.push_back(static_cast<int>(row.Int(0)));
+    }
+  });
+  return out;
+}
+
+bool Store::Healthy(std::string* error) {
+  try {
+    bool ok = false;
+    Read([&](Tx& tx) {
+      auto row = tx.QueryOne("SELECT 1");
+      ok = row && row->Int(0) == 1;
+    });
+    if (!ok && error) *error = "the store gave no answer";
+    return ok;
+  } catch (const std::exception& e) {
+    if (error) *error = e.what();
+    return false;
+  }
 }
 
 std::string RedactedStoreUrl(std::string_view url) {

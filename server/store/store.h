@@ -132,11 +132,12 @@ class Store {
   // StoreError on duplicate versions or a failing step (that step is rolled back).
   virtual void Migrate(const std::vector<Migration>& migrations) = 0;
 
-  // The versions applied so far, ascending.
-  virtual std::vector<int> AppliedVersions() = 0;
+  // The versions applied so far, ascending (read from "schema_migrations"; none before the
+  // first migration).
+  virtual std::vector<int> AppliedVersions();
 
-  // True when the store answers a trivial query; otherwise false with the reason.
-  virtual bool Healthy(std::string* error = nullptr) = 0;
+  // True when the store answers a trivial query in a read; otherwise false with the reason.
+  virtual bool Healthy(std::string* error = nullptr);
 
   // The kind of database: "sqlite" or "postgresql".
   virtual std::string_view Kind() const = 0;

@@ -47,7 +47,8 @@ TEST(ReadCharges, AFlushWritesTheBucketsInTheOrderOfTheirKeys) {
   std::vector<std::string> keys;
   for (int i = 0; i < 40; ++i) keys.push_back("u" + std::to_string((i * 7919) % 1000) + ":ab");
   {
-    server::core::ReadCharges charges(store, [] { return std::int64_t{1000}; }, 60'000);
+    server::core::ReadCharges charges(
+        store, [] { return std::int64_t{1000}; }, 60'000);
     store.Transact([&](Tx& tx) {
       for (const auto& key : keys) EXPECT_TRUE(charges.Take(tx, key, 1000, 600, 10));
     });

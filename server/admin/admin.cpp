@@ -1,7 +1,6 @@
 #include "server/admin/admin.h"
 
 #include <charconv>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -9,6 +8,7 @@
 #include "server/api/account_review.h"
 #include "server/console/console_store.h"
 #include "server/core/cashout_risk.h"
+#include "server/core/clock.h"
 #include "server/core/identity.h"
 #include "server/core/ledger.h"
 #include "server/core/players.h"
@@ -51,13 +51,8 @@ std::optional<std::int64_t> Number(const std::string& text) {
 }
 
 std::string Time(std::int64_t seconds) {
-  if (seconds <= 0) return "-";
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S UTC", &tm);
-  return buffer;
+  const std::string text = core::UtcText(seconds);
+  return seconds > 0 ? text + " UTC" : text;
 }
 
 // A reason is one line of 1 to 500 bytes.

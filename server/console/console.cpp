@@ -6,7 +6,6 @@
 #include <charconv>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -21,6 +20,7 @@
 #include "server/console/console_store.h"
 #include "server/console/console_texts.h"
 #include "server/core/cashout_risk.h"
+#include "server/core/clock.h"
 #include "server/core/identity.h"
 #include "server/core/ledger.h"
 #include "server/core/metrics.h"
@@ -130,16 +130,6 @@ std::optional<std::int64_t> Number(std::string_view text) {
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nullopt;
   return v;
-}
-
-std::string Time(std::int64_t seconds) {
-  if (seconds <= 0) return "-";
-  const std::time_t t = static_cast<std::time_t>(seconds);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buffer[32];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
-  return buffer;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -533,7 +523,7 @@ struct Console::Impl {
             << "class=\"qr\" alt=\"" << Esc(r.T("payment_code")) << "\" src=\"/payment-code/"
             << c.uid << "\"></a>";
         }
-        o << "</td><td>" << Time(c.created_at) << "</td><td>";
+        o << "</td><td>" << core::UtcText(c.created_at) << "</td><td>";
         if (!risks[i].empty()) {
           o << "<p class=\"risk\"><b>" << Esc(r.T("risk")) << ":</b> " << Esc(risks[i]) << "</p>";
         }
@@ -551,7 +541,7 @@ struct Console::Impl {
         } else {
           o << "<span class=\"badge " << api::CashoutStatusName(c.status) << "\">"
             << Esc(r.T(api::CashoutStatusName(c.status))) << "</span> " << Esc(r.T("reviewed_by"))
-            << " " << Esc(c.reviewer) << " · " << Time(c.reviewed_at);
+            << " " << Esc(c.reviewer) << " · " << core::UtcText(c.reviewed_at);
           if (!c.reason.empty()) o << "<br><small>" << Esc(c.reason) << "</small>";
         }
         o << "</td></tr>";
@@ -689,9 +679,9 @@ struct Console::Impl {
       << "</dd><dt>" << Esc(r.T("status")) << "</dt><dd id=\"ban-state\" class=\""
       << (p->banned ? "bad" : "good") << "\">" << Esc(r.T(p->banned ? "banned" : "active"))
       << (p->banned ? ": " + Esc(p->ban_reason) : "") << "</dd><dt>" << Esc(r.T("created"))
-      << "</dt><dd>" << Time(p->created_at) << "</dd><dt>" << Esc(r.T("level")) << "</dt><dd>"
-      << p->user_level << "</dd><dt>" << Esc(r.T("coins")) << "</dt><dd>" << Esc(p->coins)
-      << "</dd><dt>" << Esc(r.T("bound_account")) << "</dt><dd>"
+      << "</dt><dd>" << core::UtcText(p->created_at) << "</dd><dt>" << Esc(r.T("level"))
+      << "</dt><dd>" << p->user_level << "</dd><dt>" << Esc(r.T("coins")) << "</dt><dd>"
+      << Esc(p->coins) << "</dd><dt>" << Esc(r.T("bound_account")) << "</dt><dd>"
       << Esc(p->tp_id.empty() ? "-" : p->tp_name + " (" + p->tp_type + " " + p->tp_id + ")")
       << "</dd></dl></section>";
     // Ban / unban and grant.
@@ -713,8 +703,8 @@ struct Console::Impl {
       << "</th><th>" << Esc(r.T("first_seen")) << "</th><th>" << Esc(r.T("last_seen"))
       << "</th></tr></thead><tbody>";
     for (const auto& d : devices) {
-      o << "<tr><td><code>" << Esc(d.device_id) << "</code></td><td>" << Time(d.first_seen)
-        << "</td><td>" << Time(d.last_seen) << "</td></tr>";
+      o << "<tr><td><code>" << Esc(d.device_id) << "</code></td><td>" << core::UtcText(d.first_seen)
+        << "</td><td>" << core::UtcText(d.last_seen) << "</td></tr>";
     }
     o << "</tbody></table>";
     // Cash-outs.
@@ -728,10 +718,10 @@ struct Console::Impl {
       for (const auto& c : cashouts) {
         o << "<tr><td><a href=\"/queue?state=all&player=" << c.uid << "\">#" << c.id
           << "</a></td><td>" << Esc(c.price) << " " << Esc(c.platform_name) << " · " << c.point
-          << "</td><td><code>" << Esc(c.receive_account) << "</code></td><td>" << Time(c.created_at)
-          << "</td><td><span class=\"badge " << api::CashoutStatusName(c.status) << "\">"
-          << Esc(r.T(api::CashoutStatusName(c.status))) << "</span>"
-          << (c.reason.empty() ? "" : " " + Esc(c.reason)) << "</td></tr>";
+          << "</td><td><code>" << Esc(c.receive_account) << "</code></td><td>"
+          << core::UtcText(c.created_at) << "</td><td><span class=\"badge "
+          << api::CashoutStatusName(c.status) << "\">" << Esc(r.T(api::CashoutStatusName(c.status)))
+          << "</span>" << (c.reason.empty() ? "" : " " + Esc(c.reason)) << "</td></tr>";
       }
       o << "</tbody></table>";
     }
@@ -741,9 +731,10 @@ struct Console::Impl {
       << "</th><th>" << Esc(r.T("what")) << "</th><th>" << Esc(r.T("note"))
       << "</th></tr></thead><tbody>";
     for (const auto& e : ledger) {
-      o << "<tr><td>" << Time(e.time) << "</td><td class=\"num " << (e.change > 0 ? "good" : "bad")
-        << "\">" << (e.change > 0 ? "+" : "") << e.change << "</td><td class=\"num\">" << e.balance
-        << "</td><td>" << Esc(e.reason) << "</td><td>" << Esc(e.note) << "</td></tr>";
+      o << "<tr><td>" << core::UtcText(e.time) << "</td><td class=\"num "
+        << (e.change > 0 ? "good" : "bad") << "\">" << (e.change > 0 ? "+" : "") << e.change
+        << "</td><td class=\"num\">" << e.balance << "</td><td>" << Esc(e.reason) << "</td><td>"
+        << Esc(e.note) << "</td></tr>";
     }
     o << "</tbody></table><p class=\"pager\">";
     if (page > 0) {
@@ -878,9 +869,10 @@ struct Console::Impl {
       << Esc(r.T("target")) << "</th><th>" << Esc(r.T("reason")) << "</th><th>"
       << Esc(r.T("detail")) << "</th></tr></thead><tbody>";
     for (const auto& e : rows) {
-      o << "<tr><td>" << Time(e.time) << "</td><td>" << Esc(e.who) << "</td><td>" << Esc(e.source)
-        << "</td><td><span class=\"badge\">" << Esc(e.action) << "</span></td><td>" << Esc(e.target)
-        << "</td><td>" << Esc(e.reason) << "</td><td>" << Esc(e.detail) << "</td></tr>";
+      o << "<tr><td>" << core::UtcText(e.time) << "</td><td>" << Esc(e.who) << "</td><td>"
+        << Esc(e.source) << "</td><td><span class=\"badge\">" << Esc(e.action) << "</span></td><td>"
+        << Esc(e.target) << "</td><td>" << Esc(e.reason) << "</td><td>" << Esc(e.detail)
+        << "</td></tr>";
     }
     o << "</tbody></table><p class=\"pager\">";
     if (page > 0)

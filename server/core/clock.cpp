@@ -1,6 +1,18 @@
 #include "server/core/clock.h"
 
+#include <ctime>
+
 namespace server::core {
+
+std::string UtcText(std::int64_t seconds) {
+  if (seconds <= 0) return "-";
+  const std::time_t t = static_cast<std::time_t>(seconds);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &tm);
+  return buffer;
+}
 
 std::int64_t Random::Between(std::int64_t low, std::int64_t high) {
   if (high <= low) return low;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace server::core {
@@ -17,6 +18,9 @@ class Clock {
   virtual std::int64_t NowMillis() const = 0;
   std::int64_t NowSeconds() const { return NowMillis() / 1000; }
 };
+
+// An instant in seconds since 1970 as "YYYY-MM-DD HH:MM:SS" in UTC; "-" for none (0 or less).
+std::string UtcText(std::int64_t seconds);
 
 // The real wall clock.
 class SystemClock final : public Clock {

@@ -68,24 +68,12 @@ class Started {
     ASSERT_EQ(g.Run(start, state), CommunicateState::Passed) << g.Why();
   }
   // Frames of game time; each also lets the network answer.
-  void Run(double seconds, double dt = 0.05) {
-    const double end = g.eng->time() + seconds - 1e-9;
-    while (g.eng->time() < end) {
-      g.eng->Tick(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
+  void Run(double seconds, double dt = 0.05) { g.Frames(seconds, dt); }
   // Frames without game time until `done` holds (bounded).
-  bool Until(const std::function<bool()>& done) {
-    g.Pump([&] { return !done(); });
-    return done();
-  }
+  bool Until(const std::function<bool()>& done) { return g.Until(done); }
   void Tap(engine::GameObject* object) {
     ASSERT_NE(object, nullptr);
-    const engine::Vec2 at = g.eng->camera().WorldToScreenPoint(object->position());
-    g.eng->input().PointerDown(at);
-    g.eng->input().PointerUp(at);
-    g.eng->Tick(0.02);
+    g.TapAt(object->position());
   }
   void Tap(engine::Component* c) { Tap(c ? &c->gameObject() : nullptr); }
 

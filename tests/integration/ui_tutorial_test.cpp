@@ -67,27 +67,13 @@ class GameRun {
   void Pass(const std::function<void()>& start, const CommunicateState& state) {
     ASSERT_EQ(g.Run(start, state), CommunicateState::Passed) << g.Why();
   }
-  void Frames(double seconds, double dt = 0.05) {
-    const double end = g.eng->time() + seconds - 1e-9;
-    while (g.eng->time() < end) {
-      g.eng->Tick(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
-  bool Until(const std::function<bool()>& done) {
-    g.Pump([&] { return !done(); });
-    return done();
-  }
+  void Frames(double seconds, double dt = 0.05) { g.Frames(seconds, dt); }
+  bool Until(const std::function<bool()>& done) { return g.Until(done); }
 
   engine::Vec2 Screen(engine::Vec3 world) const {
     return g.eng->camera().WorldToScreenPoint(world);
   }
-  void Tap(engine::GameObject& object) {
-    const engine::Vec2 at = Screen(object.WorldRect().center());
-    g.eng->input().PointerDown(at);
-    g.eng->input().PointerUp(at);
-    g.eng->Tick(0.02);
-  }
+  void Tap(engine::GameObject& object) { g.TapAt(object.WorldRect().center()); }
   void Tap(engine::Button* button) { Tap(button->gameObject()); }
   // Drags the car on space `from` to space `to` like a finger.
   void Drag(int from, int to) {

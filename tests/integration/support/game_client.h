@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/localization.h"
 #include "game/core/user_data.h"
 #include "game/net/communication_center.h"
@@ -60,6 +61,29 @@ class Game {
       eng->Tick(0.0);
       std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
+  }
+
+  // Runs frames without game time until `done` holds (for at most a minute of real time).
+  bool Until(const std::function<bool()>& done) {
+    Pump([&] { return !done(); });
+    return done();
+  }
+
+  // Frames of `dt` for `seconds` of game time; each frame also lets the network answer.
+  void Frames(double seconds, double dt = 0.05) {
+    const double end = eng->time() + seconds - 1e-9;
+    while (eng->time() < end) {
+      eng->Tick(dt);
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  }
+
+  // A tap at `world` through the pointer input, then one frame.
+  void TapAt(engine::Vec3 world) {
+    const engine::Vec2 at = eng->camera().WorldToScreenPoint(world);
+    eng->input().PointerDown(at);
+    eng->input().PointerUp(at);
+    eng->Tick(0.02);
   }
 
   // What the failing step left behind, for the failure message.

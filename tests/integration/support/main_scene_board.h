@@ -65,28 +65,14 @@ class Board {
   }
 
   // Frames of `dt` for `seconds` of game time; each frame also lets the network answer.
-  void Run(double seconds, double dt = 0.05) {
-    const double end = g.eng->time() + seconds - 1e-9;
-    while (g.eng->time() < end) {
-      g.eng->Tick(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-  }
+  void Run(double seconds, double dt = 0.05) { g.Frames(seconds, dt); }
   // Frames without game time until `done` holds (for at most a minute of real time).
-  bool Until(const std::function<bool()>& done) {
-    g.Pump([&] { return !done(); });
-    return done();
-  }
+  bool Until(const std::function<bool()>& done) { return g.Until(done); }
 
   engine::Vec2 Screen(engine::Vec3 world) const {
     return g.eng->camera().WorldToScreenPoint(world);
   }
-  void Tap(engine::GameObject* object) {
-    const engine::Vec2 at = Screen(object->position());
-    g.eng->input().PointerDown(at);
-    g.eng->input().PointerUp(at);
-    g.eng->Tick(0.02);
-  }
+  void Tap(engine::GameObject* object) { g.TapAt(object->position()); }
   void Tap(engine::Button* button) { Tap(&button->gameObject()); }
   void Drag(engine::GameObject* object, engine::Vec3 to) {
     const engine::Vec3 from = object->position();

@@ -56,6 +56,15 @@ std::vector<store::Migration> RulesMigrations() {
            " attribution TEXT NOT NULL,"
            " time BIGINT NOT NULL)",
        }},
+      // The counters that requests update keep room on their page for the new version (an
+      // update in place writes no index entry; see the core schema's migration 33).
+      {101,
+       "room for counter updates in place",
+       {},
+       {
+           "ALTER TABLE rules_daily_use SET (fillfactor = 70)",
+           "ALTER TABLE rules_events SET (fillfactor = 70)",
+       }},
   };
 }
 

@@ -51,8 +51,9 @@ std::optional<std::string> DeviceId(const Context& ctx) {
 
 }  // namespace
 
-// A new guest with the starting state of the rules; its starting gold goes through the ledger.
-static std::int64_t CreateGuest(const Context& ctx) {
+// A new guest with the starting state of the rules, as stored; its starting gold goes through
+// the ledger.
+static core::Player CreateGuest(const Context& ctx) {
   const auto& start = ctx.rules.new_player;
   core::Player p;
   p.coins = start.coins;
@@ -60,10 +61,12 @@ static std::int64_t CreateGuest(const Context& ctx) {
   p.game_info = rules::NewPlayerGameInfo(start);
   p.goods_info = rules::NewPlayerGoodsInfo(start, ctx.language_code);
   p.last_save_time = ctx.now;
-  auto players = ctx.players();
-  const std::int64_t uid = players.Create(p, ctx.now);
-  if (start.gold > 0) ctx.ledger().Credit(uid, start.gold, "new_player", "", "starting gold");
-  return uid;
+  const std::int64_t gold = std::max<std::int64_t>(start.gold, 0);
+  core::Player created = ctx.players().Create(p, ctx.now, gold);
+  if (gold > 0) {
+    ctx.ledger().RecordOpening(created.uid, gold, "new_player", "", "starting gold");
+  }
+  return created;
 }
 
 Answer AppStart(Context& ctx) {
@@ -78,20 +81,20 @@ Answer AppStart(Context& ctx) {
   const auto device = DeviceId(ctx);
   if (!device) return Answer::Refuse(0, ctx.Text(T().no_device));
   auto players = ctx.players();
-  std::int64_t uid = 0;
-  if (auto known = players.FindByDevice(*device)) {
-    uid = *known;
-  } else {
-    uid = CreateGuest(ctx);
-  }
+  // A new guest's rows are not read back (it has used nothing yet): see Players::Create.
+  std::optional<core::Player> player;
+  const auto known = players.FindByDevice(*device);
+  if (!known) player = CreateGuest(ctx);
+  const std::int64_t uid = known ? *known : player->uid;
   players.AttachDevice(*device, uid, ctx.now);
   const std::string token = core::IssueAccessToken(ctx.tx, uid, *device, ctx.now);
-  const auto player = players.Find(uid);
+  if (known) player = players.Find(uid);
   if (!player) throw store::StoreError("the device's player is missing");
   nlohmann::ordered_json data = nlohmann::ordered_json::object();
   data["isNewUser"] = rules::IsNewUser(player->user_level);
   data["userInfo"] = core::UserInfoJson(*player, ctx.now, token);
-  data["boxNum"] = rules::FlyingGiftsLeft(ctx.tx, ctx.rules, uid, ctx.now);
+  data["boxNum"] = known ? rules::FlyingGiftsLeft(ctx.tx, ctx.rules, uid, ctx.now)
+                         : std::max(ctx.rules.flying_gift.per_day, 0);
   data["isViewExchange"] = ctx.rules.new_player.view_exchange ? 1 : 0;
   return Answer::Ok(std::move(data));
 }
@@ -152,7 +155,7 @@ Answer Login(Context& ctx) {
   } else {
     // The caller belongs to another account; binding would take that account's progress
     // away from it, so the new account starts as a new player on this device.
-    target = CreateGuest(ctx);
+    target = CreateGuest(ctx).uid;
     players.SetAccount(target, tp_id, name, icon, tp_type);
     players.AttachDevice(owner->device_id, target, ctx.now);
   }

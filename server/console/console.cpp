@@ -45,6 +45,11 @@ class TimedStoreImpl final : public store::Store {
     const Count count{*timing_, std::chrono::steady_clock::now()};
     inner_->Read(work);
   }
+  void TransactLoose(const std::function<void(store::Tx&)>& work) override {
+    const Count count{*timing_, std::chrono::steady_clock::now()};
+    inner_->TransactLoose(work);
+  }
+  bool ConcurrentWrites() const override { return inner_->ConcurrentWrites(); }
   void Migrate(const std::vector<store::Migration>& m) override { inner_->Migrate(m); }
   std::vector<int> AppliedVersions() override { return inner_->AppliedVersions(); }
   bool Healthy(std::string* error) override { return inner_->Healthy(error); }

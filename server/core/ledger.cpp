@@ -10,6 +10,15 @@ namespace {
 Value I(std::int64_t v) {
   return v;
 }
+
+void InsertRow(store::Tx& tx, std::int64_t uid, std::int64_t delta, std::int64_t balance,
+               const std::string& reason, const std::string& note, const std::string& request_id,
+               std::int64_t now) {
+  tx.Exec(
+      "INSERT INTO ledger (uid, delta, balance, reason, note, request_id, time) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      {I(uid), I(delta), I(balance), reason, note, request_id, I(now)});
+}
 }  // namespace
 
 std::int64_t Ledger::Balance(std::int64_t uid) {
@@ -28,11 +37,14 @@ std::int64_t Ledger::Credit(std::int64_t uid, std::int64_t amount, const std::st
   }
   const std::int64_t after = before + amount;
   tx_.Exec("UPDATE players SET gold = ? WHERE uid = ?", {I(after), I(uid)});
-  tx_.Exec(
-      "INSERT INTO ledger (uid, delta, balance, reason, note, request_id, time) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {I(uid), I(amount), I(after), reason, note, request_id, I(now_)});
+  InsertRow(tx_, uid, amount, after, reason, note, request_id, now_);
   return after;
+}
+
+void Ledger::RecordOpening(std::int64_t uid, std::int64_t amount, const std::string& reason,
+                           const std::string& request_id, const std::string& note) {
+  if (amount <= 0) throw LedgerError("a credit must be positive");
+  InsertRow(tx_, uid, amount, amount, reason, note, request_id, now_);
 }
 
 std::optional<std::int64_t> Ledger::Debit(std::int64_t uid, std::int64_t amount,
@@ -50,10 +62,7 @@ std::optional<std::int64_t> Ledger::Debit(std::int64_t uid, std::int64_t amount,
                {I(after), I(uid), I(before)}) != 1) {
     return std::nullopt;
   }
-  tx_.Exec(
-      "INSERT INTO ledger (uid, delta, balance, reason, note, request_id, time) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?)",
-      {I(uid), I(-amount), I(after), reason, note, request_id, I(now_)});
+  InsertRow(tx_, uid, -amount, after, reason, note, request_id, now_);
   return after;
 }
 

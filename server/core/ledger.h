@@ -42,6 +42,11 @@ class Ledger {
   std::int64_t Credit(std::int64_t uid, std::int64_t amount, const std::string& reason,
                       const std::string& request_id, const std::string& note = "");
 
+  // Records the opening gold `amount` (> 0) of a player created in this transaction with it
+  // (Players::Create): the ledger row of that credit, without reading the balance back.
+  void RecordOpening(std::int64_t uid, std::int64_t amount, const std::string& reason,
+                     const std::string& request_id, const std::string& note = "");
+
   // Takes `amount` (> 0) and returns the new balance, or absent (and nothing written) when
   // the balance is smaller than `amount`.
   std::optional<std::int64_t> Debit(std::int64_t uid, std::int64_t amount,

@@ -78,20 +78,53 @@ std::optional<Player> Players::Find(std::int64_t uid) {
   return FromRow(*row);
 }
 
-std::int64_t Players::Create(const Player& p, std::int64_t now) {
-  auto row = tx_.QueryOne(
-      "INSERT INTO players (created_at, banned, ban_reason, tp_id, tp_name, tp_icon, tp_type, "
-      "user_level, gold, coins, last_save_time, wechat_qrcode, use_car_id, speed_count_down, "
-      "earnings_speeds, lucky_box, game_info, goods_info) "
-      "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING uid",
-      {I(now), I(p.banned ? 1 : 0), p.ban_reason, p.tp_id.empty() ? Value(Null{}) : Value(p.tp_id),
-       p.tp_name, p.tp_icon, p.tp_type, I(p.user_level), p.coins, I(p.last_save_time),
-       p.wechat_qrcode, I(p.use_car_id), I(p.speed_count_down), p.earnings_speeds, I(p.lucky_box),
-       p.game_info, OptValue(p.goods_info)});
+Player Players::Create(const Player& p, std::int64_t now, std::int64_t opening_gold) {
+  if (opening_gold < 0) throw store::StoreError("a player cannot open with negative gold");
+  Player created = p;
+  created.created_at = now;
+  created.gold = opening_gold;
+  const Params values = {I(now),
+                         I(p.banned ? 1 : 0),
+                         p.ban_reason,
+                         p.tp_id.empty() ? Value(Null{}) : Value(p.tp_id),
+                         p.tp_name,
+                         p.tp_icon,
+                         p.tp_type,
+                         I(p.user_level),
+                         I(opening_gold),
+                         p.coins,
+                         I(p.last_save_time),
+                         p.wechat_qrcode,
+                         I(p.use_car_id),
+                         I(p.speed_count_down),
+                         p.earnings_speeds,
+                         I(p.lucky_box),
+                         p.game_info,
+                         OptValue(p.goods_info)};
+  constexpr const char* kInsertedColumns =
+      "created_at, banned, ban_reason, tp_id, tp_name, tp_icon, tp_type, user_level, gold, coins, "
+      "last_save_time, wechat_qrcode, use_car_id, speed_count_down, earnings_speeds, lucky_box, "
+      "game_info, goods_info";
+  constexpr const char* kPlaces = "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?";
+  if (const auto reserved = tx_.ReserveId("players", "uid")) {
+    created.uid = *reserved;
+    created.invite_code = InviteCodeFor(created.uid);
+    Params with_id = {I(created.uid), created.invite_code};
+    with_id.insert(with_id.end(), values.begin(), values.end());
+    tx_.Exec(std::string("INSERT INTO players (uid, invite_code, ") + kInsertedColumns +
+                 ") VALUES (?, ?, " + kPlaces + ")",
+             with_id);
+    return created;
+  }
+  auto row = tx_.QueryOne(std::string("INSERT INTO players (") + kInsertedColumns + ") VALUES (" +
+                              kPlaces + ") RETURNING uid",
+                          values);
   if (!row) throw store::StoreError("creating a player returned no uid");
-  const std::int64_t uid = row->Int(0);
-  tx_.Exec("UPDATE players SET invite_code = ? WHERE uid = ?", {InviteCodeFor(uid), I(uid)});
-  return uid;
+  created.uid = row->Int(0);
+  created.invite_code = InviteCodeFor(created.uid);
+  tx_.Exec("UPDATE players SET invite_code = ? WHERE uid = ?",
+           {created.invite_code, I(created.uid)});
+  return created;
 }
 
 void Players::SaveGame(std::int64_t uid, const SavedGame& g, std::int64_t now) {

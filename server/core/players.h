@@ -64,9 +64,14 @@ class Players {
   std::optional<Player> Find(std::int64_t uid);
 
   // Creates a player from `initial` (its uid, gold and invite code are ignored: the uid is
-  // assigned, gold starts at 0 and is credited through the ledger, the invite code is made
-  // unique). Returns the new uid.
-  std::int64_t Create(const Player& initial, std::int64_t now);
+  // assigned, the invite code is made unique, and the gold is `opening_gold`, which the caller
+  // records in the ledger in the same transaction with Ledger::RecordOpening; further gold is
+  // credited through the ledger). Returns the player as stored.
+  //
+  // Where the store can hand out the uid first, this is one insert that reads nothing back:
+  // on a store whose writers run at once, the newest players' rows share index pages, and a
+  // read of them would make every concurrent creation conflict with this one.
+  Player Create(const Player& initial, std::int64_t now, std::int64_t opening_gold = 0);
 
   void SaveGame(std::int64_t uid, const SavedGame& game, std::int64_t now);
   void SetUserLevel(std::int64_t uid, int user_level);

@@ -24,11 +24,21 @@ std::int64_t StoredDue(store::Tx& tx, const std::string& key, std::int64_t now) 
   return now;
 }
 
-void WriteDue(store::Tx& tx, const std::string& key, std::int64_t due) {
+// Adds `add` microseconds to the bucket in one statement, which computes the new instant from
+// the row as it is when the statement runs (so a charge is never lost to a concurrent one,
+// whatever the transaction's isolation): max(due, now) + add, but never past `cap` (a bucket
+// never holds less than nothing).
+void AddToDue(store::Tx& tx, const std::string& key, std::int64_t now, std::int64_t add,
+              std::int64_t cap) {
+  const std::int64_t fresh = std::min(now + add, cap);
   tx.Exec(
       "INSERT INTO rate_buckets (bucket, due_us) VALUES (?, ?) "
-      "ON CONFLICT (bucket) DO UPDATE SET due_us = excluded.due_us",
-      {key, store::Value(due)});
+      "ON CONFLICT (bucket) DO UPDATE SET due_us = CASE "
+      "WHEN rate_buckets.due_us + ? >= ? THEN ? "
+      "WHEN rate_buckets.due_us > ? THEN rate_buckets.due_us + ? "
+      "ELSE ? END",
+      {key, store::Value(fresh), store::Value(add), store::Value(cap), store::Value(cap),
+       store::Value(now), store::Value(add), store::Value(fresh)});
 }
 
 }  // namespace
@@ -38,10 +48,16 @@ bool TakeRequest(store::Tx& tx, const std::string& key, std::int64_t now_ms, int
   if (burst <= 0) return false;
   const std::int64_t now = now_ms * 1000;
   const std::int64_t share = ShareMicros(per_minute);
-  const std::int64_t due = StoredDue(tx, key, now);
-  if (due + share - now > share * burst) return false;
-  WriteDue(tx, key, due + share);
-  return true;
+  // There is room for one more request while max(due, now) + share stays within `burst`
+  // shares of now, i.e. while due <= now + share * (burst - 1). One statement checks and
+  // takes, so that it holds at any isolation; no row changed means the bucket was empty.
+  return tx.Exec(
+             "INSERT INTO rate_buckets (bucket, due_us) VALUES (?, ?) "
+             "ON CONFLICT (bucket) DO UPDATE SET due_us = CASE "
+             "WHEN rate_buckets.due_us > ? THEN rate_buckets.due_us + ? ELSE ? END "
+             "WHERE rate_buckets.due_us <= ?",
+             {key, store::Value(now + share), store::Value(now), store::Value(share),
+              store::Value(now + share), store::Value(now + share * (burst - 1))}) > 0;
 }
 
 ReadCharges::ReadCharges(store::Store& store, std::function<std::int64_t()> now_ms, int every_ms)
@@ -113,17 +129,26 @@ void ReadCharges::Flush() {
     }
   } written{*this, charges};
   const std::int64_t now = now_ms_() * 1000;
+  // In small loose transactions: what they lock is held only for a moment, and a request
+  // charging its own share of one of these buckets meanwhile waits on nothing long.
+  constexpr std::size_t kPerTransaction = 32;
   try {
-    store_.Transact([&](store::Tx& tx) {
-      for (const auto& [key, p] : charges) {
-        const std::int64_t share = ShareMicros(p.per_minute);
-        // A bucket never holds less than nothing: charges beyond it (other instances' reads
-        // that this one could not see yet) end at empty.
-        const std::int64_t due =
-            std::min(StoredDue(tx, key, now) + share * p.count, now + share * p.burst);
-        WriteDue(tx, key, due);
-      }
-    });
+    auto it = charges.begin();
+    while (it != charges.end()) {
+      const auto first = it;
+      std::size_t n = 0;
+      while (it != charges.end() && n < kPerTransaction) ++it, ++n;
+      const auto last = it;
+      store_.TransactLoose([&](store::Tx& tx) {
+        for (auto c = first; c != last; ++c) {
+          const Pending& p = c->second;
+          const std::int64_t share = ShareMicros(p.per_minute);
+          // Charges beyond an empty bucket (other instances' reads that this one could not
+          // see yet) end at empty.
+          AddToDue(tx, c->first, now, share * p.count, now + share * p.burst);
+        }
+      });
+    }
   } catch (const std::exception&) {
     // The store failed: these reads go uncounted rather than holding the requests up.
   }
@@ -131,7 +156,7 @@ void ReadCharges::Flush() {
 
 std::int64_t PruneRateBuckets(store::Store& store, std::int64_t now_ms) {
   std::int64_t removed = 0;
-  store.Transact([&](store::Tx& tx) {
+  store.TransactLoose([&](store::Tx& tx) {
     removed = tx.Exec("DELETE FROM rate_buckets WHERE due_us < ?", {store::Value(now_ms * 1000)});
   });
   return removed;

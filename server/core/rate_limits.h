@@ -22,7 +22,8 @@
 namespace server::core {
 
 // Takes one request from the bucket `key` at `now_ms` inside the caller's transaction; false
-// (and nothing written) when the bucket is empty.
+// (and nothing written) when the bucket is empty. One statement checks and takes, so it may run
+// in a loose transaction (Store::TransactLoose) and still never lets two takes share a token.
 bool TakeRequest(store::Tx& tx, const std::string& key, std::int64_t now_ms, int per_minute,
                  int burst);
 
@@ -31,8 +32,9 @@ std::int64_t PruneRateBuckets(store::Store& store, std::int64_t now_ms);
 
 // Requests that only read run in a read transaction, which cannot write their bucket: they are
 // checked against the bucket as the store has it plus this process's charges not yet written,
-// and the charges are written in one transaction every `every_ms` (and when it is destroyed).
-// So a read costs no write of its own; what other instances charged shows within that time.
+// and the charges are written every `every_ms` (and when it is destroyed), in loose
+// transactions of a few buckets each that add to what the store holds. So a read costs no write
+// of its own; what other instances charged shows within that time.
 class ReadCharges {
  public:
   ReadCharges(store::Store& store, std::function<std::int64_t()> now_ms, int every_ms = 50);

@@ -221,8 +221,10 @@ Reply Service::CheckHealth() {
 }
 
 bool Service::Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst) {
-  return store::TransactValue(
-      *store_, [&](store::Tx& tx) { return TakeRequest(tx, key, now_ms, per_minute, burst); });
+  bool allowed = false;
+  store_->TransactLoose(
+      [&](store::Tx& tx) { allowed = TakeRequest(tx, key, now_ms, per_minute, burst); });
+  return allowed;
 }
 
 Reply Service::Handle(const IncomingRequest& request) {
@@ -509,6 +511,15 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   // counted among the read charges for a read-only request).
   bool charged = route.options.read_only;
   bool read_counted = false;
+  // On a store whose writers run at once, a writing request pays before its transaction, in
+  // a loose one of its own: the allowance rows then never take part in the serialisable
+  // transactions' conflicts (a request's work that has to run again is not charged again).
+  // On a store that writes one transaction at a time, paying inside it costs nothing more.
+  const bool pays_apart = !charged && store_->ConcurrentWrites();
+  if (pays_apart) {
+    charged = true;
+    if (!Allow(bucket, now_ms, per_minute, burst)) return too_many();
+  }
   // Takes the request's share after its transaction rolled back, so that requests that are
   // refused and undone still count against the allowance.
   auto charge_after_rollback = [&] {
@@ -537,7 +548,7 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
           }
           read_counted = true;
         }
-      } else if (!TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
+      } else if (!pays_apart && !TakeRequest(tx, bucket, now_ms, per_minute, burst)) {
         outcome = Outcome::kLimited;
         return;
       }

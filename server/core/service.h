@@ -102,7 +102,7 @@ class Service {
   Reply HandleSignIn(const IncomingRequest& request);
   Reply HandleMe(const IncomingRequest& request, std::string_view query);
   Reply CheckHealth();
-  // Takes one request from a bucket of the shared allowances, in a transaction of its own.
+  // Takes one request from a bucket of the shared allowances, in a loose transaction of its own.
   bool Allow(const std::string& key, std::int64_t now_ms, int per_minute, int burst);
   void LogRequest(std::string_view label, std::string_view method, std::int64_t uid, int status,
                   int code, double seconds);

@@ -154,6 +154,23 @@ std::vector<store::Migration> CoreMigrations() {
        {
            "CREATE INDEX request_replays_created ON request_replays(created_at)",
        }},
+      // Rows that most requests update keep room on their page, so that PostgreSQL can write
+      // the new version beside the old one without touching any index. An update that adds
+      // index entries makes every transaction that read a neighbouring key look like it
+      // conflicts with it (its predicate locks cover whole index pages). The allowances'
+      // instant changes on every request: an index on it made every such update an index
+      // write; pruning, once an hour, reads the whole table instead.
+      {33,
+       "room for updates in place",
+       {
+           "DROP INDEX rate_buckets_due",
+       },
+       {
+           "ALTER TABLE players SET (fillfactor = 50)",
+           "ALTER TABLE rate_buckets SET (fillfactor = 50)",
+           "ALTER TABLE devices SET (fillfactor = 70)",
+           "ALTER TABLE active_devices SET (fillfactor = 70)",
+       }},
   };
 }
 

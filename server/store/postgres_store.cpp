@@ -191,6 +191,7 @@ class PgTx final : public Tx {
   std::int64_t Exec(std::string_view sql, const Params& params) override;
   std::vector<Row> Query(std::string_view sql, const Params& params) override;
   std::vector<std::string> TablesWithColumn(std::string_view column) override;
+  std::optional<std::int64_t> ReserveId(std::string_view table, std::string_view column) override;
 
  private:
   PostgresStore& store_;
@@ -226,8 +227,20 @@ class PostgresStore final : public Store {
 
   ~PostgresStore() override = default;
 
-  void Transact(const std::function<void(Tx&)>& work) override { Run(work, false); }
-  void Read(const std::function<void(Tx&)>& work) override { Run(work, true); }
+  // Writes run serializable. A read runs on a snapshot of its own (repeatable read): it sees
+  // one consistent committed state, as a serializable read would for a single request's
+  // answer, but it takes no predicate locks, so it never pushes a writer into a conflict (at
+  // SERIALIZABLE, every row and index page a read touched could). Loose bookkeeping runs at
+  // READ COMMITTED without waiting for its commit to reach the disk.
+  void Transact(const std::function<void(Tx&)>& work) override {
+    Run(work, "BEGIN ISOLATION LEVEL SERIALIZABLE");
+  }
+  void Read(const std::function<void(Tx&)>& work) override {
+    Run(work, "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  }
+  void TransactLoose(const std::function<void(Tx&)>& work) override {
+    Run(work, "BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL synchronous_commit = off");
+  }
 
   void Migrate(const std::vector<Migration>& migrations) override {
     std::set<int> versions;
@@ -270,14 +283,16 @@ class PostgresStore final : public Store {
                           {static_cast<std::int64_t>(m->version)})) {
             return;
           }
-          for (const auto& statement : m->statements) {
+          auto apply = [&](const std::string& statement) {
             try {
               tx.Exec(PostgresSchemaText(statement), {});
             } catch (const StoreError& e) {
               throw StoreError("migration " + std::to_string(m->version) + " (" + m->name +
                                ") failed: " + e.what());
             }
-          }
+          };
+          for (const auto& statement : m->statements) apply(statement);
+          for (const auto& statement : m->postgresql_statements) apply(statement);
           tx.Exec("INSERT INTO schema_migrations (version, name, applied_at) VALUES (?, ?, ?)",
                   {static_cast<std::int64_t>(m->version), m->name,
                    static_cast<std::int64_t>(std::time(nullptr))});
@@ -291,6 +306,7 @@ class PostgresStore final : public Store {
   }
 
   std::string_view Kind() const override { return "postgresql"; }
+  bool ConcurrentWrites() const override { return true; }
 
   // Runs one statement; collects its rows when `rows` is given. The number of rows changed.
   std::int64_t Step(Conn& conn, Failure& failure, std::string_view sql, const Params& params,
@@ -554,10 +570,8 @@ class PostgresStore final : public Store {
     PostgresStore& store_;
   };
 
-  void Run(const std::function<void(Tx&)>& work, bool read_only) {
+  void Run(const std::function<void(Tx&)>& work, const char* begin) {
     const ActiveScope active(*this);
-    const char* begin = read_only ? "BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY"
-                                  : "BEGIN ISOLATION LEVEL SERIALIZABLE";
     std::minstd_rand jitter(static_cast<unsigned>(
         std::hash<std::thread::id>()(std::this_thread::get_id()) ^
         static_cast<std::size_t>(std::chrono::steady_clock::now().time_since_epoch().count())));
@@ -651,6 +665,17 @@ std::vector<std::string> PgTx::TablesWithColumn(std::string_view column) {
     out.push_back(row.Text(0));
   }
   return out;
+}
+
+// From the column's own sequence: taking a value is no read of the table (no predicate lock),
+// and a value once taken is never given again, whatever the transaction does.
+std::optional<std::int64_t> PgTx::ReserveId(std::string_view table, std::string_view column) {
+  auto row = QueryOne("SELECT nextval(pg_get_serial_sequence(?, ?))",
+                      {std::string(table), std::string(column)});
+  if (!row || row->IsNull(0)) {
+    throw StoreError("the table " + std::string(table) + " has no row id " + std::string(column));
+  }
+  return row->Int(0);
 }
 
 }  // namespace

@@ -66,6 +66,10 @@ std::vector<std::string> Tx::TablesWithColumn(std::string_view) {
   throw StoreError("this transaction cannot read the store's catalogue");
 }
 
+std::optional<std::int64_t> Tx::ReserveId(std::string_view, std::string_view) {
+  return std::nullopt;
+}
+
 std::vector<int> Store::AppliedVersions() {
   std::vector<int> out;
   Read([&](Tx& tx) {

@@ -101,6 +101,12 @@ class Tx {
   // The names of the store's tables that have a column named `column`, in name order (read
   // from the store's own catalogue, which differs between stores).
   virtual std::vector<std::string> TablesWithColumn(std::string_view column);
+
+  // A value of the row id `column` ("INTEGER PRIMARY KEY") of `table` that no insert has used
+  // or will be given, for an insert that names its row id itself; absent on a store that hands
+  // out row ids only as rows are inserted (then leave the column out). A value taken by work
+  // that rolls back is never handed out again. The names are the code's own, never input.
+  virtual std::optional<std::int64_t> ReserveId(std::string_view table, std::string_view column);
 };
 
 // One versioned schema step. Its statements are portable too; column types are INTEGER
@@ -113,6 +119,9 @@ struct Migration {
   int version = 0;
   std::string name;
   std::vector<std::string> statements;
+  // Run after `statements` on PostgreSQL only: storage settings that SQLite has no words for
+  // and that change no table's rows or columns.
+  std::vector<std::string> postgresql_statements = {};
 };
 
 class Store {
@@ -124,9 +133,22 @@ class Store {
   virtual void Transact(const std::function<void(Tx&)>& work) = 0;
 
   // Runs `work`, which only reads, in one read transaction that sees every commit made before
-  // it began. It does not wait for writers: a read may run while a write transaction is open.
-  // A statement that would write throws StoreError. By default the same as Transact.
+  // it began, and nothing committed after (one consistent snapshot). It does not wait for
+  // writers: a read may run while a write transaction is open, and it never makes a writer
+  // run again. A statement that would write throws StoreError. By default the same as Transact.
   virtual void Read(const std::function<void(Tx&)>& work) { Transact(work); }
+
+  // Runs `work` in one transaction for bookkeeping that needs neither serializability nor
+  // durability: each statement sees what was committed before it ran, a row it writes stays
+  // locked until the end (so an update that computes the new value from the row in the same
+  // statement loses nothing to a concurrent one), and a crash may forget its last commits. It
+  // conflicts with nothing but writes of the same rows. By default the same as Transact.
+  virtual void TransactLoose(const std::function<void(Tx&)>& work) { Transact(work); }
+
+  // Whether write transactions run at the same time, so that one may make another run again
+  // (PostgreSQL), rather than one after another (SQLite). Work that is cheap inside a
+  // transaction of a store that writes one at a time may be better done apart on the other.
+  virtual bool ConcurrentWrites() const { return false; }
 
   // Applies every migration whose version is not recorded yet, in version order. Throws
   // StoreError on duplicate versions or a failing step (that step is rolled back).

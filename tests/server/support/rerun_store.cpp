@@ -23,6 +23,9 @@ class WatchingTx final : public store::Tx {
     Note(sql);
     return inner_.Query(sql, params);
   }
+  std::optional<std::int64_t> ReserveId(std::string_view table, std::string_view column) override {
+    return inner_.ReserveId(table, column);
+  }
   std::vector<std::string> TablesWithColumn(std::string_view column) override {
     return inner_.TablesWithColumn(column);
   }
@@ -42,11 +45,15 @@ class WatchingTx final : public store::Tx {
 RerunStore::RerunStore(std::unique_ptr<store::Store> inner) : inner_(std::move(inner)) {}
 
 void RerunStore::Transact(const std::function<void(store::Tx&)>& work) {
-  Twice(work, false);
+  Twice(work, &store::Store::Transact);
 }
 
 void RerunStore::Read(const std::function<void(store::Tx&)>& work) {
-  Twice(work, true);
+  Twice(work, &store::Store::Read);
+}
+
+void RerunStore::TransactLoose(const std::function<void(store::Tx&)>& work) {
+  Twice(work, &store::Store::TransactLoose);
 }
 
 void RerunStore::Migrate(const std::vector<store::Migration>& migrations) {
@@ -60,7 +67,7 @@ void RerunStore::BetweenRuns(std::string statement, std::function<void(store::Tx
   change_ = std::move(change);
 }
 
-void RerunStore::Twice(const std::function<void(store::Tx&)>& work, bool read_only) {
+void RerunStore::Twice(const std::function<void(store::Tx&)>& work, Run run) {
   // The first run goes all the way (whatever the work throws is dropped, as a failure that
   // ends a run early would be), so that every effect it has outside the store has happened.
   std::string watched;
@@ -79,11 +86,7 @@ void RerunStore::Twice(const std::function<void(store::Tx&)>& work, bool read_on
     throw Abandon{};
   };
   try {
-    if (read_only) {
-      inner_->Read(first);
-    } else {
-      inner_->Transact(first);
-    }
+    ((*inner_).*run)(first);
   } catch (const Abandon&) {
   }
   std::function<void(store::Tx&)> change;
@@ -94,11 +97,7 @@ void RerunStore::Twice(const std::function<void(store::Tx&)>& work, bool read_on
   }
   if (change) inner_->Transact(change);
   ++repeated_;
-  if (read_only) {
-    inner_->Read(work);
-  } else {
-    inner_->Transact(work);
-  }
+  ((*inner_).*run)(work);
 }
 
 bool RerunRequested() {

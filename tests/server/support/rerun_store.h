@@ -28,6 +28,8 @@ class RerunStore final : public store::Store {
   // Both runs of a transaction, and of a read.
   void Transact(const std::function<void(store::Tx&)>& work) override;
   void Read(const std::function<void(store::Tx&)>& work) override;
+  void TransactLoose(const std::function<void(store::Tx&)>& work) override;
+  bool ConcurrentWrites() const override { return inner_->ConcurrentWrites(); }
 
   void Migrate(const std::vector<store::Migration>& migrations) override;
   std::vector<int> AppliedVersions() override { return inner_->AppliedVersions(); }
@@ -43,7 +45,8 @@ class RerunStore final : public store::Store {
   std::int64_t repeated() const { return repeated_; }
 
  private:
-  void Twice(const std::function<void(store::Tx&)>& work, bool read_only);
+  using Run = void (store::Store::*)(const std::function<void(store::Tx&)>&);
+  void Twice(const std::function<void(store::Tx&)>& work, Run run);
 
   std::unique_ptr<store::Store> inner_;
   std::mutex mutex_;  // guards the change below

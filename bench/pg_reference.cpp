@@ -3,12 +3,15 @@
 // (no HTTP, no decryption, no JSON, no rules): SERIALIZABLE transactions of prepared
 // statements, retried on a serialization failure, from many connections at once.
 //
-// Five shapes of transaction, with the server's statements (each takes the request's share of
-// its allowance: the bucket row read and written):
-//  - read (the game state, the speed-up information): the share in a transaction of its own,
-//    then a read-only one: the token check, the player, a daily counter;
-//  - info (the other information requests): the share, the token check, the player, a daily
-//    counter, in one transaction;
+// Five shapes of transaction, with the server's statements. Each request takes its share of
+// its allowance as the server does on PostgreSQL: a writing request in a loose transaction of
+// its own before its work (READ COMMITTED, one statement that checks and takes), a read by
+// reading its bucket inside the read (the server writes the reads' charges in small batches,
+// which this leaves out):
+//  - read (the game state, the speed-up information): a read on a snapshot (REPEATABLE READ,
+//    read only): the bucket, the token check, the player, a daily counter;
+//  - info (the other information requests): the token check, the player, a daily counter, in
+//    one serialisable transaction;
 //  - save: the token check, the player, the purchase events, the board and shop written;
 //  - claim (wheel, level-up, sign-in, tasks, video offers, gifts, speed-ups, claw, cash-out):
 //    the token check, the player, the replay lookup, the daily counter, the ledger (balance
@@ -104,9 +107,11 @@ constexpr Statement kStatements[] = {
      "INSERT INTO active_devices (uid, device_id, since) VALUES ($1, $2, $3) "
      "ON CONFLICT (uid) DO UPDATE SET device_id = excluded.device_id, since = excluded.since"},
     {"bucket", "SELECT due_us FROM rate_buckets WHERE bucket = $1"},
-    {"bucket_set",
+    {"bucket_take",
      "INSERT INTO rate_buckets (bucket, due_us) VALUES ($1, $2) "
-     "ON CONFLICT (bucket) DO UPDATE SET due_us = excluded.due_us"},
+     "ON CONFLICT (bucket) DO UPDATE SET due_us = CASE "
+     "WHEN rate_buckets.due_us > $3 THEN rate_buckets.due_us + $4 ELSE $5 END "
+     "WHERE rate_buckets.due_us <= $6"},
     {"device_set",
      "INSERT INTO devices (device_id, uid, first_seen, last_seen) VALUES ($1, $2, $3, $4) "
      "ON CONFLICT (device_id) DO UPDATE SET uid = excluded.uid, last_seen = excluded.last_seen"},
@@ -234,31 +239,31 @@ struct Figures {
 void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& random,
                  std::int64_t now, std::int64_t day, bool buckets) {
   const std::string t = std::to_string(now), d = std::to_string(day);
-  // The request's share of its player's allowance (of its address's, for a start-up): the
-  // bucket read and written, in the request's transaction or, for a read, in one of its own.
+  // The request's share of its player's allowance (of its address's, for a start-up), with
+  // the benchmark's limits (a share of 60 microseconds, a burst of a million).
   const std::string bucket =
       shape == kStartUp ? "a" + p.address : "u" + p.uid + ":" + p.token_hash.substr(0, 16);
+  const std::int64_t micros = now * 1000000, share = 60;
   auto take = [&] {
     if (!buckets) return;
-    const auto due = c.Do("bucket", {bucket});
-    const std::int64_t micros =
-        std::max<std::int64_t>(now * 1000000, due.empty() ? 0 : std::atoll(due[0].c_str()));
-    c.Do("bucket_set", {bucket, std::to_string(micros + 60)});
+    c.Run("BEGIN ISOLATION LEVEL READ COMMITTED; SET LOCAL synchronous_commit = off");
+    c.Do("bucket_take",
+         {bucket, std::to_string(micros + share), std::to_string(micros), std::to_string(share),
+          std::to_string(micros + share), std::to_string(micros + share * 999999)});
+    c.Run("COMMIT");
   };
   switch (shape) {
     case kRead:
-      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
-      take();
-      c.Run("COMMIT");
-      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE READ ONLY");
+      c.Run("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+      if (buckets) c.Do("bucket", {bucket});
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
       c.Do("daily", {p.uid, "speed_up"});
       c.Run("COMMIT");
       return;
     case kInfo:
-      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       take();
+      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
       c.Do("daily", {p.uid, "wheel"});
@@ -266,8 +271,8 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
       return;
     case kSave: {
       const std::string board = Board(random), shop = Shop(random);
-      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       take();
+      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
       c.Do("player", {p.uid});
@@ -279,8 +284,8 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
     }
     case kClaim: {
       const std::string uuid = Guid(random);
-      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       take();
+      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       c.Do("token", {p.token_hash});
       c.Do("player", {p.uid});
       c.Do("replay", {p.uid, uuid});
@@ -306,8 +311,8 @@ void Transaction(Connection& c, Shape shape, PlayerRow& p, std::mt19937_64& rand
     }
     case kStartUp: {
       const std::string hash = RandomHex(random, 64);
-      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       take();
+      c.Run("BEGIN ISOLATION LEVEL SERIALIZABLE");
       c.Do("device", {p.device});
       c.Do("device_set", {p.device, p.uid, t, t});
       c.Do("token_drop", {p.device});
@@ -421,7 +426,8 @@ int main(int argc, char** argv) {
             const auto start = Clock::now();
             for (int attempt = 0;; ++attempt) {
               try {
-                Transaction(c, shape, p, random, now, day, buckets);
+                // The share is taken once: a retried transaction is not charged again.
+                Transaction(c, shape, p, random, now, day, buckets && attempt == 0);
                 break;
               } catch (const SerializationFailure&) {
                 c.Abandon();

@@ -164,6 +164,8 @@ struct Shard {
 
   std::array<KindStats, kKindCount> stats;
   std::vector<float> connect_ms;  // TCP connections opened, inside the requests' latencies
+  std::vector<float> steady_ms;   // every request sent after the ramp and answered in time
+  std::uint64_t steady_errors = 0;
   std::map<std::string, std::uint64_t> rules;
   std::vector<RuleBreak> examples;
   std::uint64_t balance_checks = 0, replays = 0, steady_requests = 0;
@@ -386,6 +388,10 @@ class Player {
                                   : "HTTP 200"];
     ++s_.requests;
     if (end >= s_.ramp_end && end <= s_.deadline) ++s_.steady_requests;
+    if (start >= s_.ramp_end && end <= s_.deadline) {
+      s_.steady_ms.push_back(k.latencies_ms.back());
+      if (!a.ok()) ++s_.steady_errors;
+    }
     if (!a.ok()) {
       ++k.errors;
       ++s_.errors;
@@ -1040,6 +1046,13 @@ Report Run(const Options& options, const std::function<void(const Progress&)>& p
   for (auto& s : shards)
     connects.insert(connects.end(), s->connect_ms.begin(), s->connect_ms.end());
   r.connects = Summarise("TCP connect", std::move(connects), 0, {});
+  std::vector<float> steady_ms;
+  std::uint64_t steady_errors = 0;
+  for (auto& s : shards) {
+    steady_ms.insert(steady_ms.end(), s->steady_ms.begin(), s->steady_ms.end());
+    steady_errors += s->steady_errors;
+  }
+  r.steady = Summarise("all, sent after the ramp", std::move(steady_ms), steady_errors, {});
   r.requests = r.all.requests;
   r.errors = all_errors;
   for (auto& s : shards) {
@@ -1093,6 +1106,7 @@ std::string TableText(const Report& r) {
   };
   for (const auto& k : r.kinds) row(k);
   row(r.all);
+  row(r.steady);
   out += "\nTCP connections opened: " + std::to_string(r.connects.requests) +
          " (inside the latencies above), connect p50 " + Fixed(r.connects.p50_ms, 2) + " ms, p99 " +
          Fixed(r.connects.p99_ms, 2) + " ms, max " + Fixed(r.connects.max_ms, 2) + " ms\n\n";
@@ -1138,6 +1152,7 @@ json ToJson(const Report& r) {
               {"steady_requests_per_second", r.steady_per_second},
               {"all", kind(r.all)},
               {"connects", kind(r.connects)},
+              {"steady", kind(r.steady)},
               {"kinds", kinds},
               {"rule_breaks", r.rule_breaks},
               {"rule_break_examples", examples},

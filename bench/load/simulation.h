@@ -77,6 +77,7 @@ struct Report {
   double steady_per_second = 0;  // the requests answered after the ramp, over that time
   KindReport all;                // every kind together
   KindReport connects;           // the TCP connections opened (their time is in the above)
+  KindReport steady;             // every kind, the requests sent after the ramp
   std::vector<KindReport> kinds;
   std::map<std::string, std::uint64_t> rule_breaks;  // per rule
   std::vector<RuleBreak> examples;                   // the first few of them

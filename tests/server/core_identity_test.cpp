@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "server/core/identity.h"
+#include "server/core/ledger.h"
 #include "server/core/players.h"
 #include "tests/server/support/harness.h"
 
@@ -23,7 +24,9 @@ TEST(CoreIdentityTest, PasswordsAreStoredAsPbkdf2Sha256InLowercaseHex) {
 }
 
 TEST(CoreIdentityTest, StartUpCreatesAGuestOnceAndRotatesItsToken) {
-  TestServer server;
+  TestServerOptions options;
+  options.configure = [](core::Config& c) { c.rules.new_player.gold = 250; };
+  TestServer server(options);
   const Player first = server.StartUp();
   EXPECT_GT(first.uid, 0);
   EXPECT_EQ(first.token.size(), 64u);
@@ -43,6 +46,19 @@ TEST(CoreIdentityTest, StartUpCreatesAGuestOnceAndRotatesItsToken) {
   const Player again = server.StartUp(first.device_id);
   EXPECT_EQ(again.uid, first.uid);
   EXPECT_NE(again.token, first.token);
+  // A new guest's answer is made without reading its rows back: it is what the store holds,
+  // as the next start-up reads it, and its starting gold is in the ledger.
+  json made = first.user_info, read = again.user_info;
+  for (const char* member : {"token", "nowTime"}) made.erase(member), read.erase(member);
+  EXPECT_EQ(made, read);
+  EXPECT_EQ(first.start_data["boxNum"], again.start_data["boxNum"]);
+  EXPECT_EQ(first.user_info["bullion"], 250);
+  const auto history = store::TransactValue(
+      server.store(), [&](store::Tx& tx) { return core::Ledger(tx, 0).History(first.uid); });
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(history[0].change, 250);
+  EXPECT_EQ(history[0].balance, 250);
+  EXPECT_EQ(history[0].reason, "new_player");
   // The earlier token of the device no longer works; the new one does.
   EXPECT_EQ(server.Call(first, "/velotrixGame/userGameInfo").code(), 9);
   EXPECT_EQ(server.Call(again, "/velotrixGame/userGameInfo").code(), 1);

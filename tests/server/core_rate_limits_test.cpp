@@ -1,11 +1,18 @@
-// The batched read charges: what a flush writes to the store.
+// The allowances kept in the store: taking a share, and what a flush of the batched read
+// charges writes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "server/api/handlers.h"
 #include "server/core/rate_limits.h"
+#include "tests/server/support/harness.h"
 
 namespace {
 
@@ -57,6 +64,47 @@ TEST(ReadCharges, AFlushWritesTheBucketsInTheOrderOfTheirKeys) {
   std::vector<std::string> sorted = keys;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(store.written, sorted);
+}
+
+// Many requests of one bucket at once, each in a loose transaction of its own (as writing
+// requests pay on a store whose writers run at once), beside read charges being flushed: no two
+// take the same token, and the flushed reads count. On the kind of store of this run.
+TEST(RateLimits, SharesTakenAtOnceNeverExceedTheBurst) {
+  std::random_device rd;
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("velotrix-buckets-" + std::to_string(rd()));
+  std::filesystem::create_directories(dir);
+  {
+    auto store = server::store::OpenStore(server::testing::StoreUrlForTest(dir.string()));
+    store->Migrate(server::api::AllMigrations());
+    constexpr std::int64_t kNow = 1'000'000;
+    // Ten reads counted first: a burst of 50 leaves 40 for the writes.
+    {
+      server::core::ReadCharges charges(
+          *store, [] { return kNow; }, 60'000);
+      store->Read([&](Tx& tx) {
+        for (int i = 0; i < 10; ++i) EXPECT_TRUE(charges.Take(tx, "u1:ab", kNow, 1, 50));
+      });
+    }
+    std::atomic<int> allowed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+      threads.emplace_back([&] {
+        for (int i = 0; i < 10; ++i) {
+          bool taken = false;
+          store->TransactLoose(
+              [&](Tx& tx) { taken = server::core::TakeRequest(tx, "u1:ab", kNow, 1, 50); });
+          if (taken) ++allowed;
+        }
+      });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(allowed.load(), 40);
+    // An hour later the bucket is full again and pruned.
+    EXPECT_EQ(server::core::PruneRateBuckets(*store, kNow + 3'600'000), 1);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -69,6 +69,11 @@ TEST_F(CoreStoreTest, MigrationsRunOnceInVersionOrderAndAFailingStepLeavesNothin
                StoreError);
   EXPECT_FALSE(HasTable("w"));
   EXPECT_EQ(store_->AppliedVersions(), (std::vector<int>{1, 2}));
+
+  // A step's PostgreSQL-only statements run there after the others, and nowhere else.
+  store_->Migrate({{5, "storage", {"CREATE TABLE s (v TEXT)"}, {"CREATE TABLE p (v TEXT)"}}});
+  EXPECT_TRUE(HasTable("s"));
+  EXPECT_EQ(HasTable("p"), store_->Kind() == "postgresql");
 }
 
 TEST_F(CoreStoreTest, TransactionsCommitOrRollBackAndValuesAreBound) {
@@ -174,6 +179,34 @@ TEST_F(CoreStoreTest, ConcurrentReadThenWriteOfOneRowLosesNoUpdate) {
   store_->Read([](store::Tx& tx) { EXPECT_EQ(tx.QueryOne("SELECT v FROM t")->Int(0), 200); });
 }
 
+// Loose transactions: an update that computes the new value from the row in its own
+// statement loses nothing to concurrent ones, and what they commit is seen by everyone after.
+TEST_F(CoreStoreTest, LooseUpdatesFromTheRowLoseNothing) {
+  store_->Migrate({{1,
+                    "t",
+                    {"CREATE TABLE t (k INTEGER PRIMARY KEY, v INTEGER NOT NULL)",
+                     "INSERT INTO t (k, v) VALUES (1, 0)"}}});
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&] {
+      for (int i = 0; i < 25; ++i) {
+        store_->TransactLoose([](store::Tx& tx) { tx.Exec("UPDATE t SET v = v + 1 WHERE k = 1"); });
+        // Serialisable work on the same row at the same time still adds up.
+        if (i % 5 == 0) {
+          store_->Transact([](store::Tx& tx) {
+            const std::int64_t v = tx.QueryOne("SELECT v FROM t WHERE k = 1")->Int(0);
+            tx.Exec("UPDATE t SET v = ? WHERE k = 1", {v + 1000});
+          });
+        }
+      }
+    });
+  }
+  for (auto& t : threads) t.join();
+  store_->Read([](store::Tx& tx) {
+    EXPECT_EQ(tx.QueryOne("SELECT v FROM t")->Int(0), 8 * 25 + 8 * 5 * 1000);
+  });
+}
+
 TEST_F(CoreStoreTest, AReadRunsWhileAWriteIsOpenAndSeesOnlyCommittedWork) {
   store_->Migrate({{1, "t", {"CREATE TABLE t (k INTEGER)"}}});
   store_->Transact([](store::Tx& tx) { tx.Exec("INSERT INTO t (k) VALUES (1)"); });
@@ -259,6 +292,25 @@ TEST_F(CoreStoreTest, StoreUrlsAndTheServerSchema) {
     EXPECT_EQ(tx.QueryOne("SELECT user_level FROM players WHERE uid = 5")->Int(0),
               std::int64_t{1} << 40);
   });
+  // A row id reserved ahead (where the store can) is never handed out again, to a reservation
+  // or to an insert that leaves it out, even when the work that reserved it rolled back.
+  std::vector<std::int64_t> ids;
+  EXPECT_THROW(store_->Transact([&](store::Tx& tx) {
+    if (auto id = tx.ReserveId("players", "uid")) ids.push_back(*id);
+    throw StoreError("rolled back");
+  }),
+               StoreError);
+  store_->Transact([&](store::Tx& tx) {
+    if (auto id = tx.ReserveId("players", "uid")) ids.push_back(*id);
+    ids.push_back(tx.QueryOne("INSERT INTO players (created_at) VALUES (0) RETURNING uid")->Int(0));
+  });
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+  EXPECT_EQ(ids.size(), store_->Kind() == "postgresql" ? 3u : 1u);
+  if (store_->Kind() == "postgresql") {
+    EXPECT_THROW(store_->Transact([](store::Tx& tx) { tx.ReserveId("players", "created_at"); }),
+                 StoreError);
+  }
 }
 
 TEST(CoreConfigTest, TheDefaultFileReadsBackAsTheDefaults) {

@@ -267,6 +267,16 @@ int main(int argc, char** argv) {
                  "an origin (https://host[:port]) whose pages may call the game's paths; "
                  "repeat for more")
       ->type_name("ORIGIN");
+  int io_threads = -1, worker_threads = -1;
+  app.add_option("--io-threads", io_threads,
+                 "threads that read and write the connections (0: one per core), instead of the "
+                 "configuration's")
+      ->check(CLI::Range(0, 256));
+  app.add_option(
+         "--worker-threads", worker_threads,
+         "threads that run the requests' work (0: four per core, at least 16), instead of the "
+         "configuration's")
+      ->check(CLI::Range(0, 1024));
   app.add_flag("--print-default-config", print_config,
                "print the full configuration with its defaults and exit");
   CLI11_PARSE(app, argc, argv);
@@ -285,6 +295,8 @@ int main(int argc, char** argv) {
   }
   try {
     auto config = ReadConfig(config_path);
+    if (io_threads >= 0) config.server.io_threads = io_threads;
+    if (worker_threads >= 0) config.server.worker_threads = worker_threads;
     std::string host = config.server.listen_host;
     int port = config.server.listen_port;
     if (!listen.empty() && !SplitListen(listen, host, port)) {

@@ -51,9 +51,9 @@ std::optional<std::string> DeviceId(const Context& ctx) {
 
 }  // namespace
 
-// A new guest with the starting state of the rules, as stored; its starting gold goes through
-// the ledger.
-static core::Player CreateGuest(const Context& ctx) {
+// A new guest with the starting state of the rules, as stored (its starting gold included,
+// which RecordStartingGold then enters in the ledger).
+static core::Player NewGuest(const Context& ctx) {
   const auto& start = ctx.rules.new_player;
   core::Player p;
   p.coins = start.coins;
@@ -61,15 +61,30 @@ static core::Player CreateGuest(const Context& ctx) {
   p.game_info = rules::NewPlayerGameInfo(start);
   p.goods_info = rules::NewPlayerGoodsInfo(start, ctx.language_code);
   p.last_save_time = ctx.now;
-  const std::int64_t gold = std::max<std::int64_t>(start.gold, 0);
-  core::Player created = ctx.players().Create(p, ctx.now, gold);
-  if (gold > 0) {
-    ctx.ledger().RecordOpening(created.uid, gold, "new_player", "", "starting gold");
-  }
-  return created;
+  return ctx.players().Create(p, ctx.now, std::max<std::int64_t>(start.gold, 0));
 }
 
-Answer AppStart(Context& ctx) {
+static void RecordStartingGold(const Context& ctx, const core::Player& guest) {
+  if (guest.gold > 0) {
+    ctx.ledger().RecordOpening(guest.uid, guest.gold, "new_player", "", "starting gold");
+  }
+}
+
+static core::Player CreateGuest(const Context& ctx) {
+  core::Player guest = NewGuest(ctx);
+  RecordStartingGold(ctx, guest);
+  return guest;
+}
+
+// Start-up looks the device up in a read before its transaction: a device seen there is
+// looked up again inside it (a login may have moved it to another player since); a device not
+// seen there gets a new guest, and the insert of its row is what proves it is still unknown. So
+// the transaction of a new device reads nothing that other start-ups write: on a store whose
+// writers run at once, two new devices whose ids share an index page would otherwise conflict
+// (each read the page the other wrote), and every start-up of a crowd of new players would
+// have to run again. A new guest's rows are not read back either (see Players::Create).
+static Answer AppStartWith(Context& ctx, const std::optional<std::string>& device,
+                           bool seen_before) {
   if (rules::ClientOutdated(ctx.rules.client, ctx.app_version)) {
     Answer a;
     a.code = 2;
@@ -78,15 +93,25 @@ Answer AppStart(Context& ctx) {
     a.rollback = true;
     return a;
   }
-  const auto device = DeviceId(ctx);
   if (!device) return Answer::Refuse(0, ctx.Text(T().no_device));
   auto players = ctx.players();
-  // A new guest's rows are not read back (it has used nothing yet): see Players::Create.
   std::optional<core::Player> player;
-  const auto known = players.FindByDevice(*device);
-  if (!known) player = CreateGuest(ctx);
+  std::optional<std::int64_t> known;
+  if (seen_before) known = players.FindByDevice(*device);
+  if (!known) {
+    core::Player guest = NewGuest(ctx);
+    if (players.AddDevice(*device, guest.uid, ctx.now)) {
+      RecordStartingGold(ctx, guest);
+      player = std::move(guest);
+    } else {
+      // Another start-up of this device registered it meanwhile: its player it is.
+      players.Discard(guest.uid);
+      known = players.FindByDevice(*device);
+      if (!known) throw store::StoreError("the device's row is neither there nor insertable");
+    }
+  }
+  if (known) players.AttachDevice(*device, *known, ctx.now);
   const std::int64_t uid = known ? *known : player->uid;
-  players.AttachDevice(*device, uid, ctx.now);
   const std::string token = core::IssueAccessToken(ctx.tx, uid, *device, ctx.now);
   if (known) player = players.Find(uid);
   if (!player) throw store::StoreError("the device's player is missing");
@@ -97,6 +122,13 @@ Answer AppStart(Context& ctx) {
                          : std::max(ctx.rules.flying_gift.per_day, 0);
   data["isViewExchange"] = ctx.rules.new_player.view_exchange ? 1 : 0;
   return Answer::Ok(std::move(data));
+}
+
+core::Handler PrepareAppStart(Context& before) {
+  auto device = DeviceId(before);
+  const bool seen = device && before.players().FindByDevice(*device).has_value();
+  return
+      [device = std::move(device), seen](Context& ctx) { return AppStartWith(ctx, device, seen); };
 }
 
 Answer Login(Context& ctx) {
@@ -173,7 +205,8 @@ Answer Login(Context& ctx) {
 using U = protocol::NetworkCommunicationURL;
 
 void RegisterIdentityHandlers(core::Router& router) {
-  router.Add(U::INTERFACE_APP_START, AppStart, core::kOpenRoute);
+  router.AddPrepared(U::INTERFACE_APP_START, PrepareAppStart,
+                     {.needs_player = false, .idempotent = false, .reads_first = true});
   router.Add(U::INTERFACE_SEND_LOGIN, Login, core::kOpenRoute);
 }
 

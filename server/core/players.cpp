@@ -216,6 +216,17 @@ void Players::AttachDevice(const std::string& device_id, std::int64_t uid, std::
       {device_id, I(uid), I(now), I(now)});
 }
 
+bool Players::AddDevice(const std::string& device_id, std::int64_t uid, std::int64_t now) {
+  return tx_.Exec(
+             "INSERT INTO devices (device_id, uid, first_seen, last_seen) VALUES (?, ?, ?, ?) "
+             "ON CONFLICT (device_id) DO NOTHING",
+             {device_id, I(uid), I(now), I(now)}) > 0;
+}
+
+void Players::Discard(std::int64_t uid) {
+  tx_.Exec("DELETE FROM players WHERE uid = ?", {I(uid)});
+}
+
 nlohmann::ordered_json UserInfoJson(const Player& p, std::int64_t now, const std::string& token) {
   protocol::UserInfo info;
   info.tpName = p.tp_name;

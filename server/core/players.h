@@ -91,6 +91,12 @@ class Players {
   // Devices: the player a device id belongs to, and (re)attaching a device to a player.
   std::optional<std::int64_t> FindByDevice(const std::string& device_id);
   void AttachDevice(const std::string& device_id, std::int64_t uid, std::int64_t now);
+  // Registers a device not known yet to `uid`; false (and nothing written) when the device
+  // has a row already. The insert itself checks, so no read of the devices comes before it.
+  bool AddDevice(const std::string& device_id, std::int64_t uid, std::int64_t now);
+  // Removes a player created in this transaction that turned out not to be needed (nothing
+  // refers to it yet).
+  void Discard(std::int64_t uid);
   struct Device {
     std::string device_id;
     std::int64_t first_seen = 0;

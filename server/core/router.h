@@ -115,6 +115,11 @@ struct RouteOptions {
   // The handler only reads: the request runs in a read transaction beside the writes instead
   // of waiting in the write queue. A statement that writes fails the request.
   bool read_only = false;
+  // The preparer also reads the store: it runs inside a read transaction of its own before the
+  // request's transaction (a snapshot that may be older than what the handler then sees, so
+  // the handler checks again what it writes on). On a store whose writers run at once, what
+  // only the read looked at cannot make the request's transaction conflict with others.
+  bool reads_first = false;
 };
 
 // The three kinds of route the handlers register.
@@ -127,8 +132,9 @@ inline constexpr RouteOptions kPlayerReadRoute{
 // Reads and checks a request before its transaction (the work that needs no store, such as
 // parsing and checking the texts a save carries), so that the serialised transaction holds
 // only the store work; returns the handler that finishes the request inside the transaction.
-// Its context has no transaction and no player yet. A BadInput it throws is answered as if
-// the handler had thrown it, after the token and ban checks.
+// Its context has no player yet, and no transaction unless the route `reads_first` (then a
+// read transaction, which may run more than once). A BadInput it throws is answered as if the
+// handler had thrown it, after the token and ban checks.
 using Preparer = std::function<Handler(Context&)>;
 
 struct Route {

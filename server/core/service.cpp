@@ -489,18 +489,6 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
     return r;
   };
 
-  // The request's own checks run here, outside the serialised transaction; a refusal is kept
-  // and answered inside it, after the token and ban checks, as the handler would have.
-  Handler prepared;
-  std::exception_ptr prepare_error;
-  if (route.prepare) {
-    try {
-      prepared = route.prepare(reader);
-    } catch (...) {
-      prepare_error = std::current_exception();
-    }
-  }
-
   const std::string fingerprint =
       route.options.idempotent ? Sha256Hex(route.path + "\n" + request.dump()) : "";
   static const RefusalTexts kTexts;
@@ -519,6 +507,27 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
   if (pays_apart) {
     charged = true;
     if (!Allow(bucket, now_ms, per_minute, burst)) return too_many();
+  }
+  // The request's own checks run here, outside the serialised transaction; a refusal is kept
+  // and answered inside it, after the token and ban checks, as the handler would have.
+  Handler prepared;
+  std::exception_ptr prepare_error;
+  if (route.prepare) {
+    try {
+      if (route.options.reads_first) {
+        store_->Read([&](store::Tx& tx) {
+          Context before{route.path,    0,      request, *form,         language,       "",    uuid,
+                         now_ms / 1000, now_ms, tx,      config_.rules, config_.server, random};
+          prepared = route.prepare(before);
+        });
+      } else {
+        prepared = route.prepare(reader);
+      }
+    } catch (const store::StoreError&) {
+      throw;
+    } catch (...) {
+      prepare_error = std::current_exception();
+    }
   }
   // Takes the request's share after its transaction rolled back, so that requests that are
   // refused and undone still count against the allowance.

@@ -78,6 +78,29 @@ TEST(CoreRerunTest, OperatorCommandsReportWhatTheCommittedRunFound) {
   }
 }
 
+TEST(CoreRerunTest, AStartUpOfADeviceRegisteredMeanwhileContinuesWithItsPlayer) {
+  // The device is unknown when the start-up reads before its transaction; a concurrent
+  // start-up registers it to another player before the run that counts, whose guest is then
+  // given up: the device's player answers, and no guest or starting gold is left behind.
+  TestServerOptions options = Options(true);
+  options.configure = [](core::Config& c) { c.rules.new_player.gold = 100; };
+  TestServer server(options);
+  const Player existing = server.StartUp();
+  const std::string device = server.NewGuid();
+  server.rerun()->BetweenRuns("INSERT INTO players", [&](store::Tx& tx) {
+    core::Players(tx).AttachDevice(device, existing.uid, server.clock().NowSeconds());
+  });
+  const Player again = server.StartUp(device);
+  EXPECT_EQ(again.uid, existing.uid);
+  EXPECT_EQ(again.start_data["isNewUser"], existing.start_data["isNewUser"]);
+  store::Store& store = server.store();
+  store.Read([](store::Tx& tx) {
+    EXPECT_EQ(tx.QueryOne("SELECT COUNT(*) FROM players")->Int(0), 1);
+    EXPECT_EQ(tx.QueryOne("SELECT COUNT(*) FROM ledger")->Int(0), 1);
+  });
+  EXPECT_EQ(server.Call(again, "/velotrixGame/userGameInfo").code(), 1);
+}
+
 HttpResult SignIn(TestServer& server, const std::string& name) {
   return server.Request("POST", "/idp/signin",
                         json{{"name", name}, {"password", "secret-pw"}}.dump(), {},

@@ -12,8 +12,10 @@
 
 namespace server::api {
 
-// The request's player; the pipeline has checked its token, so a missing record is bad input.
+// The request's player at the start of its handler (call it before the handler writes); the
+// pipeline has checked its token, so a missing record is bad input.
 inline core::Player LoadPlayer(const core::Context& ctx) {
+  if (ctx.player_found && ctx.player_found->uid == ctx.uid) return *ctx.player_found;
   std::optional<core::Player> player = ctx.players().Find(ctx.uid);
   if (!player) throw core::BadInput("unknown player");
   return std::move(*player);

@@ -1,6 +1,9 @@
 // The reward paths: lucky wheel, sign-in week, tasks, the shop's video offers and the claw
 // machine. The server decides every outcome and keeps every counter.
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "protocol/network_url.h"
 #include "protocol/records.h"
@@ -118,12 +121,22 @@ std::int64_t Progress(core::Context& ctx, const rules::TaskRule& task, rules::Ta
   return kind == rules::TaskKind::kDaily ? c.today : c.total;
 }
 
-std::vector<protocol::task> TaskList(core::Context& ctx, const std::vector<rules::TaskRule>& list,
+// The task lists read the player's counts and claims once for every task of both lists.
+struct TaskRecords {
+  std::map<std::string, rules::EventCount, std::less<>> events;
+  std::set<std::pair<int, std::int64_t>> claims;
+};
+
+std::vector<protocol::task> TaskList(core::Context& ctx, const TaskRecords& records,
+                                     const std::vector<rules::TaskRule>& list,
                                      rules::TaskKind kind) {
   std::vector<protocol::task> out;
   for (const rules::TaskRule& t : list) {
-    const rules::TaskStatus s =
-        rules::TaskStatusOf(t, Progress(ctx, t, kind), Received(ctx, t, kind));
+    const auto e = records.events.find(rules::TaskEventName(t.event));
+    const rules::EventCount c = e == records.events.end() ? rules::EventCount{} : e->second;
+    const std::int64_t progress = kind == rules::TaskKind::kDaily ? c.today : c.total;
+    const bool received = records.claims.count({t.id, ClaimPeriod(ctx, kind)}) > 0;
+    const rules::TaskStatus s = rules::TaskStatusOf(t, progress, received);
     out.push_back({t.id, ctx.Text(t.title), t.jump_type,
                    t.icon.empty() ? std::string() : ctx.PictureUrl(t.icon), t.reward,
                    s.finished ? 1 : 0, s.received ? 1 : 0, t.target, s.task_num});
@@ -132,9 +145,11 @@ std::vector<protocol::task> TaskList(core::Context& ctx, const std::vector<rules
 }
 
 core::Answer TaskView(core::Context& ctx) {
+  const TaskRecords records{rules::EventCountsOf(ctx.tx, ctx.rules, ctx.uid, ctx.now),
+                            rules::TaskClaimsOf(ctx.tx, ctx.uid, Today(ctx))};
   protocol::TaskInfoData data;
-  data.dailyTaskList = TaskList(ctx, ctx.rules.tasks.daily, rules::TaskKind::kDaily);
-  data.gameTaskList = TaskList(ctx, ctx.rules.tasks.game, rules::TaskKind::kGame);
+  data.dailyTaskList = TaskList(ctx, records, ctx.rules.tasks.daily, rules::TaskKind::kDaily);
+  data.gameTaskList = TaskList(ctx, records, ctx.rules.tasks.game, rules::TaskKind::kGame);
   return core::Answer::Ok(protocol::ToJson(data));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <map>
 
 namespace server::core {
@@ -129,15 +130,17 @@ void ReadCharges::Flush() {
     }
   } written{*this, charges};
   const std::int64_t now = now_ms_() * 1000;
-  // In small loose transactions: what they lock is held only for a moment, and a request
-  // charging its own share of one of these buckets meanwhile waits on nothing long.
-  constexpr std::size_t kPerTransaction = 32;
+  // In small loose transactions where writers run at once: what they lock is held only for a
+  // moment, and a request charging its own share of one of these buckets meanwhile waits on
+  // nothing long. A store that writes one transaction at a time takes them in one.
+  const std::size_t per_transaction =
+      store_.ConcurrentWrites() ? 32 : std::numeric_limits<std::size_t>::max();
   try {
     auto it = charges.begin();
     while (it != charges.end()) {
       const auto first = it;
       std::size_t n = 0;
-      while (it != charges.end() && n < kPerTransaction) ++it, ++n;
+      while (it != charges.end() && n < per_transaction) ++it, ++n;
       const auto last = it;
       store_.TransactLoose([&](store::Tx& tx) {
         for (auto c = first; c != last; ++c) {

@@ -69,6 +69,9 @@ struct Context {
   // The raw "Token" header; paths that find their player elsewhere than in a top-level "uid"
   // check it themselves. Never log it.
   std::string_view token = {};
+  // The player as the request's token check found it, before the handler ran (absent for a
+  // path without a player); LoadPlayer starts from it instead of reading the row again.
+  const Player* player_found = nullptr;
 
   Ledger ledger() const { return Ledger(tx, now); }
   Players players() const { return Players(tx); }

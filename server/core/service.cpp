@@ -561,10 +561,11 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
         outcome = Outcome::kLimited;
         return;
       }
+      std::optional<Player> player;
       if (uid != 0) {
         const auto check =
             CheckAccessToken(tx, token, uid, now_ms / 1000, config_.server.token_lifetime_seconds);
-        auto player = check.valid() ? Players(tx).Find(uid) : std::nullopt;
+        if (check.valid()) player = Players(tx).Find(uid);
         if (!player) {
           answer_code = protocol::kQuitCode;
           answer_text =
@@ -596,6 +597,8 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
                   uuid,       now_ms / 1000, now_ms,
                   tx,         config_.rules, config_.server,
                   random,     token};
+      // The handler starts from the player as found here (one read of the row less).
+      if (player) ctx.player_found = &*player;
       if (prepare_error) std::rethrow_exception(prepare_error);
       Answer answer = prepared ? prepared(ctx) : route.handler(ctx);
       answer_text = protocol::WriteAnswer(answer.code, answer.msg, answer.data);

@@ -26,6 +26,17 @@ bool TaskClaimed(store::Tx& tx, std::int64_t uid, int task_id, std::int64_t peri
       .has_value();
 }
 
+std::set<std::pair<int, std::int64_t>> TaskClaimsOf(store::Tx& tx, std::int64_t uid,
+                                                    std::int64_t period) {
+  std::set<std::pair<int, std::int64_t>> out;
+  for (const auto& row :
+       tx.Query("SELECT task_id, period FROM rules_task_claims WHERE uid = ? AND period IN (?, 0)",
+                {uid, period})) {
+    out.emplace(static_cast<int>(row.Int(0)), row.Int(1));
+  }
+  return out;
+}
+
 void RecordTaskClaim(store::Tx& tx, std::int64_t uid, int task_id, std::int64_t period, int reward,
                      std::int64_t now, const std::string& request_id) {
   tx.Exec(

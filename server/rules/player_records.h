@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "server/rules/decisions.h"
 #include "server/store/store.h"
@@ -19,6 +21,10 @@ void SaveSignIn(store::Tx& tx, std::int64_t uid, const SignInState& state);
 // True when the player claimed task `task_id` in `period` (a day for daily tasks, 0 for game
 // tasks).
 bool TaskClaimed(store::Tx& tx, std::int64_t uid, int task_id, std::int64_t period);
+// The tasks the player claimed in `period` or for good (period 0), as (task id, period)
+// pairs, in one read.
+std::set<std::pair<int, std::int64_t>> TaskClaimsOf(store::Tx& tx, std::int64_t uid,
+                                                    std::int64_t period);
 // Records the claim of a task with its reward, at `now`, by the request `request_id`.
 void RecordTaskClaim(store::Tx& tx, std::int64_t uid, int task_id, std::int64_t period, int reward,
                      std::int64_t now, const std::string& request_id);

@@ -31,6 +31,18 @@ int FlyingGiftsLeft(store::Tx& tx, const RulesConfig& rules, std::int64_t uid, s
   return left > 0 ? left : 0;
 }
 
+std::map<std::string, EventCount, std::less<>> EventCountsOf(store::Tx& tx,
+                                                             const RulesConfig& rules,
+                                                             std::int64_t uid, std::int64_t now) {
+  std::map<std::string, EventCount, std::less<>> out;
+  const std::int64_t today = DayOf(rules, now);
+  for (const auto& row :
+       tx.Query("SELECT event, day, today, total FROM rules_events WHERE uid = ?", {uid})) {
+    out[row.Text(0)] = EventCount{row.Int(1) == today ? row.Int(2) : 0, row.Int(3)};
+  }
+  return out;
+}
+
 EventCount EventCountOf(store::Tx& tx, const RulesConfig& rules, std::int64_t uid, TaskEvent event,
                         std::int64_t now) {
   auto row = tx.QueryOne("SELECT day, today, total FROM rules_events WHERE uid = ? AND event = ?",

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,11 @@ struct EventCount {
 };
 EventCount EventCountOf(store::Tx& tx, const RulesConfig& rules, std::int64_t uid, TaskEvent event,
                         std::int64_t now);
+// Every event count of the player at `now`, by the event's name, in one read (an event that
+// never happened is absent).
+std::map<std::string, EventCount, std::less<>> EventCountsOf(store::Tx& tx,
+                                                             const RulesConfig& rules,
+                                                             std::int64_t uid, std::int64_t now);
 
 // Counts `count` (> 0; other values are ignored) occurrences of `event` towards the player's
 // daily and game tasks.

@@ -523,8 +523,6 @@ Reply Service::HandleProtocol(const Route& route, const IncomingRequest& http, s
       } else {
         prepared = route.prepare(reader);
       }
-    } catch (const store::StoreError&) {
-      throw;
     } catch (...) {
       prepare_error = std::current_exception();
     }

@@ -67,8 +67,9 @@ TEST(ReadCharges, AFlushWritesTheBucketsInTheOrderOfTheirKeys) {
 }
 
 // Many requests of one bucket at once, each in a loose transaction of its own (as writing
-// requests pay on a store whose writers run at once), beside read charges being flushed: no two
-// take the same token, and the flushed reads count. On the kind of store of this run.
+// requests pay on a store whose writers run at once), after read charges of the same bucket
+// were flushed: no two take the same token, and the flushed reads count. On the kind of store
+// of this run.
 TEST(RateLimits, SharesTakenAtOnceNeverExceedTheBurst) {
   std::random_device rd;
   const auto dir =
